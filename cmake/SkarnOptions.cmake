@@ -15,13 +15,16 @@ if(SKARN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "SKARN_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
 
-# skarn_library(NAME DIR [EXCLUDE file...]): a static library of every .cpp below DIR.
+# skarn_library(NAME DIR [EXCLUDE file...]): a static library of every .cpp below DIR (none while DIR has no sources).
 function(skarn_library name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${excluded})
   endforeach()
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
