@@ -3,12 +3,14 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
+#include "common/protocol/opcodes.h"
 #include "server/battle/unit.h"
 #include "server/battle/unit_set.h"
 
@@ -39,9 +41,9 @@ public:
 
 // The channel's settings from its creation that the battle uses.
 struct BattleRules {
-    std::array<std::string, 4> teamNames;  // empty: no such team; "*...": an observing team
-    int maxEn = 1;                         // already raised from 0 to 1
-    std::array<int, 8> weaponSettings{};   // indexed by weapon type
+    std::array<std::string, protocol::kTeams> teamNames;  // empty: no such team; "*...": an observing team
+    int maxEn = 1;                                        // already raised from 0 to 1
+    std::array<int, protocol::kWeaponTypes> weaponSettings{};  // indexed by weapon type
     bool fortresses = false;
 };
 
@@ -49,9 +51,6 @@ struct BattleRules {
 // Handlers run on the sender's connection thread; the worker runs on its own thread.
 class CChannelBattle {
 public:
-    static constexpr int kBaseOwner = 20;
-    static constexpr int kTeamCount = 4;
-
     CChannelBattle(IBattleChannel& channel, BattleRules rules,
                    const IMillisecondClock& clock = SystemMillisecondClock());
     ~CChannelBattle();  // stops the worker
@@ -93,14 +92,13 @@ private:
     void OnSupplyRequest(int sender, std::span<const uint8_t> message);
     void Create(int sender, const BattleMember& member, int unit, int count);
     void SendUnitCount(int owner, int unit, int count);
-    void SendCreatedWithCourse(int owner, int unit, CUnit& model, int heading, int participant);
     bool TeamPlays(int team) const;
     bool HasMembers() const;
     void WorkerLoop();
 
     IBattleChannel& channel_;
     const BattleRules rules_;
-    std::array<std::unique_ptr<CUnitBase>, kTeamCount> bases_;
+    std::array<std::unique_ptr<CUnitBase>, protocol::kBases> bases_;
 
     std::thread worker_;
     std::mutex workerMutex_;

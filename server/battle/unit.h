@@ -39,12 +39,10 @@ public:
     // The heading stored at the last course or finished turn (not advanced to now).
     int StoredHeading();
 
-protected:
-    int ElapsedTicks() const;
-    // Moves a finished leg's end into x, y; the caller holds the lock.
-    void FinishLegIfDone();
-
 private:
+    int ElapsedTicks() const;
+    // Moves the end of the finished leg into x, y; the caller holds the lock.
+    void FinishLeg();
     void StartTurn(int destX, int destY, int rate);
     void StartLeg(int destX, int destY, int speed);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "common/protocol/opcodes.h"
 #include "server/battle/unit.h"
 
 namespace skarn {
@@ -10,11 +11,6 @@ namespace skarn {
 // The 60 units a connection owns: fleets 0..19, searchers 20..39, missiles and bombs 40..59.
 class CUnitSet {
 public:
-    static constexpr int kUnitCount = 60;
-    static constexpr int kFleetCount = 20;
-    static constexpr int kFirstSearcher = 20;
-    static constexpr int kFirstMissile = 40;
-
     explicit CUnitSet(const IMillisecondClock& clock = SystemMillisecondClock());
 
     // Unit `index`, or nullptr when the index is outside 0..59.
@@ -25,7 +21,7 @@ public:
     int FleetTotal();
 
 private:
-    std::array<std::unique_ptr<CUnit>, kUnitCount> units_;
+    std::array<std::unique_ptr<CUnit>, protocol::kUnitsPerParticipant> units_;
 };
 
 }  // namespace skarn
