@@ -19,8 +19,7 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 // For showing bytes that came from outside: every byte that does not decode becomes U+FFFD.
 std::string Cp932ToUtf8ForDisplay(std::string_view cp932);
 
-// Decodes one UTF-8 character at position and moves past it; U+FFFD for a malformed sequence
-// (one byte consumed), 0 at the end.
-char32_t ReadUtf8Char(std::string_view utf8, size_t& position);
+// The Unicode code point of one character as CText::ReadChar gives it; empty when CP932 has none.
+std::optional<char32_t> Cp932CharToCodePoint(unsigned code);
 
 }  // namespace skarn::text
