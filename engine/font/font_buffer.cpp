@@ -1,0 +1,20 @@
+#include "engine/font/font_buffer.h"
+
+#include "engine/graphics/graphics.h"
+
+CFontBuffer* CFontBuffer::Create(const char* text) {
+    auto* buffer = new CFontBuffer();
+    if (text != nullptr) {
+        buffer->Append(text);
+    }
+    CGraphics::FontSprites().InsertTail(buffer);
+    return buffer;
+}
+
+const char* CFontBuffer::GetPointer(size_t offset) const {
+    return offset < bytes_.size() ? bytes_.data() + offset : nullptr;
+}
+
+void CFontBuffer::Append(std::string_view bytes) {
+    bytes_.append(bytes);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// UTF-8 from the window system into Shift-JIS, one character at a time: a character that Shift-JIS
+// cannot hold is left out rather than sent on as garbage.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skarn::input {
+
+struct ConvertedText {
+    std::string cp932;
+    // Byte offset in cp932 of each UTF-8 character, plus the end: offsets[i] for character i.
+    std::vector<int> offsets;
+
+    int OffsetOfCharacter(int index) const;
+};
+
+ConvertedText ConvertUtf8ToCp932(std::string_view utf8);
+
+}  // namespace skarn::input

@@ -1,0 +1,33 @@
+#pragma once
+
+// Engine-internal: the raw window events that input and text entry listen to. The frame's message pump
+// hands every SDL event here.
+
+#include <SDL.h>
+
+#include "engine/input/input.h"
+
+namespace skarn::input {
+
+// What the pump has produced so far: which polled keys are down, the mouse and the window's focus.
+struct DeviceState {
+    bool keyDown[CInput::kKeyCount] = {};
+    int mouseX = 0;
+    int mouseY = 0;
+    bool active = true;
+};
+
+const DeviceState& CurrentDeviceState();
+
+// Key, mouse and focus events update the device state; text, editing and the editing keys go to the
+// text input.
+void HandleEvent(const SDL_Event& event);
+
+// Forgets every key and button and marks the window active, as at start.
+void ResetDeviceState();
+
+// Bring-up: starts text input on the window and listens to the pump's raw events. Shutdown undoes it.
+void BringUpInput(SDL_Window* window);
+void ShutDownInput();
+
+}  // namespace skarn::input

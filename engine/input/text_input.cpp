@@ -1,0 +1,261 @@
+#include "engine/input/text_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "engine/input/clipboard.h"
+#include "engine/input/cp932_conversion.h"
+#include "engine/input/text_editor.h"
+#include "engine/input/text_input_device.h"
+
+namespace {
+
+constexpr unsigned char kBackspaceCharacter = 8;
+
+struct Composition {
+    std::string text;  // Shift-JIS
+    int targetStart = 0;
+    int targetLength = 0;
+    int cursor = 0;
+};
+
+struct TextInputState {
+    SDL_Window* window = nullptr;
+    CTextEditor editor;
+    Composition composition;
+};
+
+TextInputState& State() {
+    static TextInputState state;
+    return state;
+}
+
+bool Editable() {
+    return State().window != nullptr && State().editor.GetAttached() != nullptr;
+}
+
+void SetComposition(const SDL_TextEditingEvent& editing) {
+    const skarn::input::ConvertedText converted = skarn::input::ConvertUtf8ToCp932(editing.text);
+    Composition& composition = State().composition;
+    composition.text = converted.cp932;
+    composition.targetStart = converted.OffsetOfCharacter(editing.start);
+    composition.targetLength =
+        editing.length > 0
+            ? converted.OffsetOfCharacter(editing.start + editing.length) - composition.targetStart
+            : 0;
+    composition.cursor = composition.targetStart;
+}
+
+// The editing keys; while the input method composes, the keys are its own.
+void HandleEditingKey(const SDL_KeyboardEvent& key) {
+    if (!State().composition.text.empty()) {
+        return;
+    }
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
+    switch (key.keysym.sym) {
+        case SDLK_LEFT:
+            CTextInput::MoveLeft(shift);
+            break;
+        case SDLK_RIGHT:
+            CTextInput::MoveRight(shift);
+            break;
+        case SDLK_DELETE:
+            CTextInput::Delete();
+            break;
+        case SDLK_BACKSPACE:
+            CTextInput::InsertChar(kBackspaceCharacter);
+            break;
+        case SDLK_c:
+            if (control) {
+                CTextInput::Copy();
+            }
+            break;
+        case SDLK_x:
+            if (control) {
+                CTextInput::Cut();
+            }
+            break;
+        case SDLK_v:
+            if (control) {
+                CTextInput::Paste();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+namespace skarn::input {
+
+void StartTextInput(SDL_Window* window) {
+    State().window = window;
+    State().composition = {};
+    SDL_StartTextInput();
+}
+
+void StopTextInput() {
+    if (State().window != nullptr) {
+        SDL_StopTextInput();
+    }
+    State().window = nullptr;
+    State().editor.Detach();
+    State().composition = {};
+}
+
+void HandleTextEvent(const SDL_Event& event) {
+    if (State().window == nullptr) {
+        return;
+    }
+    switch (event.type) {
+        case SDL_TEXTINPUT:
+            State().composition = {};
+            if (Editable()) {
+                State().editor.InsertText(ConvertUtf8ToCp932(event.text.text).cp932);
+            }
+            break;
+        case SDL_TEXTEDITING:
+            SetComposition(event.edit);
+            break;
+        case SDL_KEYDOWN:
+            HandleEditingKey(event.key);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace skarn::input
+
+void CTextInput::Attach(char* buffer, int maxLength, int* cursor, int* anchor) {
+    if (State().window == nullptr) {
+        return;
+    }
+    State().editor.Attach(buffer, maxLength, cursor, anchor);
+}
+
+void CTextInput::Detach() {
+    State().editor.Detach();
+}
+
+char* CTextInput::GetAttached() {
+    return State().editor.GetAttached();
+}
+
+void* CTextInput::GetContext() {
+    return State().window;
+}
+
+bool CTextInput::IsOpen() {
+    return State().window != nullptr && !State().composition.text.empty();
+}
+
+void CTextInput::Close() {
+    if (State().window == nullptr) {
+        return;
+    }
+    SDL_ClearComposition();
+    State().composition = {};
+}
+
+void CTextInput::GetComposition(char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) {
+        return;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    const std::string& text = State().composition.text;
+    if (static_cast<size_t>(size) > text.size()) {
+        std::memcpy(buffer, text.data(), text.size());
+    }
+}
+
+int CTextInput::GetTargetStart() {
+    if (State().window == nullptr) {
+        return 0;
+    }
+    const Composition& composition = State().composition;
+    return composition.targetLength > 0 ? composition.targetStart : static_cast<int>(composition.text.size());
+}
+
+int CTextInput::GetClauseLength(int offset) {
+    const Composition& composition = State().composition;
+    if (State().window == nullptr || composition.text.empty()) {
+        return 0;
+    }
+    // The input method names one clause, the target; the text before and after it are clauses too.
+    const int length = static_cast<int>(composition.text.size());
+    const std::array<int, 4> boundaries = {0, composition.targetStart,
+                                           composition.targetStart + composition.targetLength, length};
+    for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        if (boundaries[i] == offset) {
+            const auto next =
+                std::find_if(boundaries.begin() + static_cast<ptrdiff_t>(i) + 1, boundaries.end(),
+                             [offset](int boundary) { return boundary > offset; });
+            return next != boundaries.end() ? *next - offset : 0;
+        }
+    }
+    return 0;
+}
+
+int CTextInput::GetCompositionCursor() {
+    return State().window != nullptr ? State().composition.cursor : 0;
+}
+
+void CTextInput::InsertChar(unsigned char byte) {
+    if (Editable()) {
+        State().editor.InsertChar(byte);
+    }
+}
+
+void CTextInput::Backspace() {
+    if (Editable()) {
+        State().editor.Backspace();
+    }
+}
+
+void CTextInput::Delete() {
+    if (Editable()) {
+        State().editor.Delete();
+    }
+}
+
+void CTextInput::MoveLeft(bool shift) {
+    if (Editable()) {
+        State().editor.MoveLeft(shift);
+    }
+}
+
+void CTextInput::MoveRight(bool shift) {
+    if (Editable()) {
+        State().editor.MoveRight(shift);
+    }
+}
+
+void CTextInput::Copy() {
+    if (Editable()) {
+        CClipboard::SetText(State().editor.SelectedText().c_str());
+    }
+}
+
+void CTextInput::Cut() {
+    if (Editable()) {
+        Copy();
+        State().editor.Delete();
+    }
+}
+
+void CTextInput::Paste() {
+    if (!Editable()) {
+        return;
+    }
+    char text[CTextEditor::kTransferMax + 1];
+    if (CClipboard::GetText(text, sizeof text)) {
+        State().editor.Paste(text);
+    }
+}
