@@ -73,8 +73,10 @@ public:
     // "/owata": destroys every existing unit of the participant and tells every participant.
     void DestroyAll(int participant);
 
-    // The worker: sets up the bases when the channel has fortresses, then serves one team every
-    // 500 ms until stopped. StopWorker waits for the thread to end; both may be called twice.
+    // The worker: sets up the bases when the channel has fortresses (before StartWorker returns, so the
+    // first entrant finds them), then serves one team every 500 ms until stopped. StopWorker waits for
+    // the thread to end; both may be called twice. The channel must call StopWorker before its own
+    // destruction begins, since the worker calls into it.
     void StartWorker();
     void StopWorker();
     // One repair pass of the worker for team 0..3 (public so tests run passes without the thread).
