@@ -1,0 +1,528 @@
+#include "engine/app/application.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/math/cmath.h"
+#include "common/text/encoding.h"
+#include "common/text/text_table.h"
+#include "engine/app/devices.h"
+#include "engine/app/frame_pacer.h"
+#include "engine/app/platform.h"
+#include "engine/app/program_folder.h"
+#include "engine/app/virtual_keys.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/screenshot.h"
+
+namespace {
+
+using skarn::engine::CallbackHandle;
+
+constexpr const char* kDefaultTitle = "Selvik";
+constexpr const char* kGraphicsFailureCaption = "ERROR Can't Create Direct3DObject";
+
+template <typename Callback>
+class CallbackList {
+public:
+    CallbackHandle Add(Callback callback, uint32_t key = 0) {
+        entries_.push_back({++lastHandle_, key, std::move(callback)});
+        return lastHandle_;
+    }
+    void Remove(CallbackHandle handle) {
+        std::erase_if(entries_, [handle](const Entry& entry) { return entry.handle == handle; });
+    }
+    // A copy, so a callback may add or remove entries while the list is being walked.
+    std::vector<Callback> Matching(uint32_t key) const {
+        std::vector<Callback> matching;
+        for (const Entry& entry : entries_) {
+            if (entry.key == key) {
+                matching.push_back(entry.callback);
+            }
+        }
+        return matching;
+    }
+
+private:
+    struct Entry {
+        CallbackHandle handle;
+        uint32_t key;
+        Callback callback;
+    };
+    std::vector<Entry> entries_;
+    CallbackHandle lastHandle_ = 0;
+};
+
+struct ApplicationState {
+    // Settings.
+    std::string title = kDefaultTitle;
+    int width = 640;
+    int height = 480;
+    int frameRate = 60;
+    bool windowed = false;
+    bool cursorVisible = false;
+    int devices = 0;
+    bool framed = true;
+
+    std::vector<std::pair<uint32_t, MessageHook>> hooks;
+    CallbackList<skarn::engine::EventObserver> observers;
+    CallbackList<skarn::engine::MessageHandler> handlers;
+    CallbackList<std::function<void()>> pumpCallbacks;
+    CallbackList<std::function<void()>> overlays;
+    skarn::engine::MessageBoxHandler messageBoxHandler;
+
+    void* instance = nullptr;
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext glContext = nullptr;
+    bool videoStarted = false;
+    std::atomic<SDL_Window*> window{nullptr};
+    std::atomic<uint32_t> messageEvent{0};
+    std::atomic<bool> quitRequested{false};
+    bool running = true;
+    bool quitPosted = false;
+    int exitCode = 0;
+    std::string windowText = kDefaultTitle;
+
+    skarn::engine::FramePacer pacer{60};
+    skarn::engine::FrameClock* clock = nullptr;
+};
+
+ApplicationState& App() {
+    static ApplicationState state;
+    return state;
+}
+
+int DefaultMessageBox(unsigned style, const char* caption, const char* text) {
+    const std::string captionUtf8 = skarn::text::Cp932ToUtf8ForDisplay(caption != nullptr ? caption : "");
+    const std::string textUtf8 = skarn::text::Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
+    const unsigned buttons = style & MessageBoxStyle::kButtonMask;
+    SDL_MessageBoxButtonData data[2] = {};
+    int count = 1;
+    int declined = MessageBoxAnswer::kOk;
+    if (buttons == MessageBoxStyle::kOkCancel) {
+        data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MessageBoxAnswer::kOk, "OK"};
+        data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MessageBoxAnswer::kCancel, "Cancel"};
+        count = 2;
+        declined = MessageBoxAnswer::kCancel;
+    } else if (buttons == MessageBoxStyle::kYesNo) {
+        data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MessageBoxAnswer::kYes, "Yes"};
+        data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MessageBoxAnswer::kNo, "No"};
+        count = 2;
+        declined = MessageBoxAnswer::kNo;
+    } else {
+        data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                   MessageBoxAnswer::kOk, "OK"};
+    }
+    const unsigned icon = style & MessageBoxStyle::kIconMask;
+    const Uint32 flags = icon == MessageBoxStyle::kIconError     ? SDL_MESSAGEBOX_ERROR
+                         : icon == MessageBoxStyle::kIconWarning ? SDL_MESSAGEBOX_WARNING
+                                                                 : SDL_MESSAGEBOX_INFORMATION;
+    const SDL_MessageBoxData box = {
+        flags, App().window.load(), captionUtf8.c_str(), textUtf8.c_str(), count, data, nullptr};
+    int answer = 0;
+    if (SDL_ShowMessageBox(&box, &answer) == 0 && answer != 0) {
+        return answer;
+    }
+    // No way to ask (no display): say it on standard error and take the cautious answer.
+    std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    return declined;
+}
+
+void SetShownTitle(const std::string& text) {
+    ApplicationState& app = App();
+    app.windowText = text;
+    if (app.sdlWindow != nullptr) {
+        SDL_SetWindowTitle(app.sdlWindow, skarn::text::Cp932ToUtf8ForDisplay(text).c_str());
+    }
+}
+
+void WindowProcedure(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    ApplicationState& app = App();
+    for (const auto& handler : app.handlers.Matching(message)) {
+        if (handler(wParam, lParam)) {
+            return;
+        }
+    }
+    switch (message) {
+        case WindowMessage::kClose:
+            if (app.window.load() == nullptr) {
+                return;
+            }
+            app.window.store(nullptr);
+            WindowProcedure(WindowMessage::kDestroy, 0, 0);
+            break;
+        case WindowMessage::kDestroy:
+            if (!app.cursorVisible) {
+                SDL_ShowCursor(SDL_ENABLE);
+            }
+            app.quitPosted = true;
+            app.exitCode = 0;
+            break;
+        default:
+            break;
+    }
+    // Indexed: a hook may register another hook.
+    for (size_t i = 0; i < app.hooks.size(); ++i) {
+        if (app.hooks[i].first == message) {
+            const MessageHook hook = app.hooks[i].second;
+            hook(wParam, lParam);
+        }
+    }
+}
+
+void TranslateEvent(const SDL_Event& event) {
+    ApplicationState& app = App();
+    switch (event.type) {
+        case SDL_QUIT:
+            WindowProcedure(WindowMessage::kClose, 0, 0);
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                WindowProcedure(WindowMessage::kClose, 0, 0);
+            }
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const skarn::engine::KeyMessage key = skarn::engine::TranslateKeyEvent(event.key);
+            if (key.message == 0) {
+                return;
+            }
+            if (event.type == SDL_KEYDOWN && key.wParam == skarn::engine::VirtualKey::kF12 &&
+                skarn::engine::ScreenshotDirectory() != nullptr) {
+                CGraphics::RequestScreenshot("shot_" + std::to_string(SDL_GetTicks()));
+            }
+            WindowProcedure(key.message, key.wParam, key.lParam);
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            const auto position = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                                        static_cast<uint32_t>(x & 0xFFFF));
+            WindowProcedure(WindowMessage::kMouseWheel, skarn::engine::WheelMessageParameter(event.wheel),
+                            position);
+            return;
+        }
+        default:
+            break;
+    }
+    if (app.messageEvent.load() != 0 && event.type == app.messageEvent.load()) {
+        WindowProcedure(static_cast<uint32_t>(event.user.code), reinterpret_cast<uintptr_t>(event.user.data1),
+                        reinterpret_cast<intptr_t>(event.user.data2));
+    }
+}
+
+bool CreateGraphicsDevice() {
+    ApplicationState& app = App();
+    app.glContext = SDL_GL_CreateContext(app.sdlWindow);
+    if (app.glContext == nullptr) {
+        std::fprintf(stderr, "graphics: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+        CApplication::ShowMessage(MessageBoxStyle::kIconError, kGraphicsFailureCaption, "%s",
+                                  skarn::text::kGraphicsNotInstalled.c_str());
+        return false;
+    }
+    SDL_GL_MakeCurrent(app.sdlWindow, app.glContext);
+    // Presenting does not wait for the vertical retrace.
+    SDL_GL_SetSwapInterval(0);
+    return CGraphics::CreateDevice(app.width, app.height);
+}
+
+}  // namespace
+
+namespace skarn::engine {
+
+CallbackHandle AddEventObserver(EventObserver observer) {
+    return App().observers.Add(std::move(observer));
+}
+void RemoveEventObserver(CallbackHandle handle) {
+    App().observers.Remove(handle);
+}
+CallbackHandle AddMessageHandler(uint32_t message, MessageHandler handler) {
+    return App().handlers.Add(std::move(handler), message);
+}
+void RemoveMessageHandler(CallbackHandle handle) {
+    App().handlers.Remove(handle);
+}
+CallbackHandle AddPumpCallback(std::function<void()> callback) {
+    return App().pumpCallbacks.Add(std::move(callback));
+}
+void RemovePumpCallback(CallbackHandle handle) {
+    App().pumpCallbacks.Remove(handle);
+}
+CallbackHandle AddOverlay(std::function<void()> draw) {
+    return App().overlays.Add(std::move(draw));
+}
+void RemoveOverlay(CallbackHandle handle) {
+    App().overlays.Remove(handle);
+}
+
+void DrawOverlays() {
+    for (const auto& draw : App().overlays.Matching(0)) {
+        draw();
+    }
+}
+
+bool PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    const uint32_t type = App().messageEvent.load();
+    if (type == 0) {
+        return false;
+    }
+    SDL_Event event{};
+    event.type = type;
+    event.user.code = static_cast<Sint32>(message);
+    event.user.data1 = reinterpret_cast<void*>(wParam);
+    event.user.data2 = reinterpret_cast<void*>(lParam);
+    return SDL_PushEvent(&event) > 0;
+}
+
+bool PumpMessages() {
+    ApplicationState& app = App();
+    SDL_Event event;
+    while (app.running && app.videoStarted && SDL_PollEvent(&event) != 0) {
+        bool consumed = false;
+        for (const auto& observer : app.observers.Matching(0)) {
+            consumed = observer(event) || consumed;
+        }
+        if (!consumed) {
+            TranslateEvent(event);
+        }
+        if (app.quitPosted) {
+            app.running = false;
+        }
+    }
+    for (const auto& callback : app.pumpCallbacks.Matching(0)) {
+        callback();
+    }
+    return app.running;
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    App().messageBoxHandler = std::move(handler);
+}
+SDL_Window* GetSdlWindow() {
+    return App().sdlWindow;
+}
+SDL_GLContext GetGlContext() {
+    return App().glContext;
+}
+void SetFrameClock(FrameClock* clock) {
+    App().clock = clock;
+}
+FrameClock& GetFrameClock() {
+    return App().clock != nullptr ? *App().clock : SystemFrameClock();
+}
+
+}  // namespace skarn::engine
+
+void CApplication::SetTitle(const char* title) {
+    std::string text = title != nullptr ? title : "";
+    if (text.size() > kMaxTitleBytes) {
+        text.resize(kMaxTitleBytes);
+    }
+    App().title = text;
+    SetShownTitle(text);
+}
+
+void CApplication::SetScreenSize(int width, int height) {
+    App().width = width;
+    App().height = height;
+}
+
+void CApplication::SetFrameRate(int framesPerSecond) {
+    App().frameRate = framesPerSecond;
+    App().pacer.SetFrameRate(framesPerSecond);
+}
+
+void CApplication::SetWindowed(bool windowed) {
+    App().windowed = windowed;
+}
+void CApplication::SetCursorVisible(bool visible) {
+    App().cursorVisible = visible;
+}
+void CApplication::SetDevices(int deviceFlags) {
+    App().devices = deviceFlags | DeviceFlags::kGraphics;
+}
+
+int CApplication::AddMessageHook(uint32_t message, MessageHook hook) {
+    ApplicationState& app = App();
+    if (static_cast<int>(app.hooks.size()) >= kMaxMessageHooks || !hook) {
+        return 0;
+    }
+    app.hooks.emplace_back(message, std::move(hook));
+    return 1;
+}
+
+const char* CApplication::GetTitle() {
+    return App().title.c_str();
+}
+int CApplication::GetFrameRate() {
+    return App().frameRate;
+}
+int CApplication::GetDevices() {
+    return App().devices;
+}
+void* CApplication::GetWindow() {
+    return App().window.load();
+}
+void* CApplication::GetInstance() {
+    return App().instance;
+}
+
+void CApplication::GetScreenSize(int* width, int* height) {
+    if (width != nullptr) {
+        *width = App().width;
+    }
+    if (height != nullptr) {
+        *height = App().height;
+    }
+}
+
+const char* CApplication::GetWindowText() {
+    return App().windowText.c_str();
+}
+
+int CApplication::Quit() {
+    ApplicationState& app = App();
+    app.quitRequested.store(true);
+    if (app.window.load() == nullptr) {
+        return 0;
+    }
+    return skarn::engine::PostWindowMessage(WindowMessage::kClose, 0, 0) ? 1 : 0;
+}
+
+bool CApplication::IsQuitRequested() {
+    return App().quitRequested.load();
+}
+
+int CApplication::ShowMessage(unsigned style, const char* caption, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int answer = ShowMessageV(style, caption, format, arguments);
+    va_end(arguments);
+    return answer;
+}
+
+int CApplication::ShowMessageV(unsigned style, const char* caption, const char* format, va_list arguments) {
+    // One buffer per call: two threads may show messages at once.
+    char text[kMessageBufferBytes];
+    std::vsnprintf(text, sizeof text, format != nullptr ? format : "", arguments);
+    const skarn::engine::MessageBoxHandler handler = App().messageBoxHandler;
+    return handler ? handler(style, caption, text) : DefaultMessageBox(style, caption, text);
+}
+
+void CApplication::SetDirectoryToProgram() {
+    const std::string folder = skarn::engine::ProgramFolderOf(skarn::engine::ProgramPath());
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        std::perror("chdir");
+    }
+}
+
+int CApplication::Run(void* instance, const std::function<void()>& startup,
+                      const std::function<void()>& main) {
+    App().instance = instance;
+    SetDirectoryToProgram();
+    if (startup) {
+        startup();
+    }
+    if (App().quitRequested.load()) {
+        Shutdown();
+        return 0;
+    }
+    if (CreateWindowAndDevices() && main) {
+        main();
+    }
+    const int exitCode = App().exitCode;
+    Shutdown();
+    return exitCode;
+}
+
+bool CApplication::Update() {
+    const bool running = skarn::engine::PumpMessages();
+    ApplicationState& app = App();
+    if (const std::optional<float> fps = app.pacer.Pace(skarn::engine::GetFrameClock())) {
+        char text[kMaxTitleBytes + 32];
+        std::snprintf(text, sizeof text, "%s  FPS:%3.3f", app.title.c_str(), static_cast<double>(*fps));
+        SetShownTitle(text);
+    }
+    return running;
+}
+
+bool CApplication::CreateWindowAndDevices() {
+    ApplicationState& app = App();
+    app.running = true;
+    app.quitPosted = false;
+    app.exitCode = 0;
+    app.pacer.Restart();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        ShowMessage(MessageBoxStyle::kIconError, "Error", "%s", skarn::text::kWindowClassFailed.c_str());
+        return false;
+    }
+    app.videoStarted = true;
+    app.messageEvent.store(SDL_RegisterEvents(1));
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (!app.windowed || !app.framed) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    const int position = app.windowed ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : 0;
+    app.sdlWindow = SDL_CreateWindow(skarn::text::Cp932ToUtf8ForDisplay(app.title).c_str(), position,
+                                     position, app.width, app.height, flags);
+    if (app.sdlWindow == nullptr) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        ShowMessage(MessageBoxStyle::kIconError, "Error", "%s", skarn::text::kWindowCreationFailed.c_str());
+        return false;
+    }
+    app.window.store(app.sdlWindow);
+    app.windowText = app.title;
+    if (!app.cursorVisible) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    WindowProcedure(WindowMessage::kCreate, 0, 0);
+
+    CMath::Init();
+    if (!CreateGraphicsDevice()) {
+        return false;
+    }
+    skarn::engine::OpenDevices(app.devices);
+    return true;
+}
+
+void CApplication::Shutdown() {
+    ApplicationState& app = App();
+    skarn::engine::CloseDevices(app.devices);
+    if (app.glContext != nullptr) {
+        CGraphics::DestroyDevice();
+        SDL_GL_DeleteContext(app.glContext);
+        app.glContext = nullptr;
+    }
+    if (app.sdlWindow != nullptr) {
+        SDL_DestroyWindow(app.sdlWindow);
+        app.sdlWindow = nullptr;
+    }
+    app.window.store(nullptr);
+    if (app.videoStarted) {
+        app.messageEvent.store(0);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        app.videoStarted = false;
+    }
+    // A later run (tests run several in one process) starts afresh.
+    app.hooks.clear();
+    app.quitRequested.store(false);
+    app.quitPosted = false;
+    app.running = true;
+    app.pacer.Restart();
+    app.windowText = app.title;
+}

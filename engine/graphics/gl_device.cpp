@@ -1,0 +1,609 @@
+#include "engine/graphics/gl_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/app/platform.h"
+#include "engine/graphics/render_states.h"
+
+namespace skarn::engine {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 uv0;
+layout(location = 3) in vec2 uv1;
+layout(location = 4) in vec2 uv2;
+layout(location = 5) in vec2 uv3;
+uniform vec4 viewport;
+out vec4 smoothColour;
+flat out vec4 flatColour;
+out vec2 texCoord0;
+out vec2 texCoord1;
+out vec2 texCoord2;
+out vec2 texCoord3;
+void main() {
+    // Pixel centres lie on whole coordinates for the game and on half coordinates for OpenGL.
+    vec2 p = position.xy + 0.5 - viewport.xy;
+    gl_Position = vec4(p.x * 2.0 / viewport.z - 1.0, 1.0 - p.y * 2.0 / viewport.w, position.z * 2.0 - 1.0, 1.0);
+    smoothColour = colour;
+    flatColour = colour;
+    texCoord0 = uv0;
+    texCoord1 = uv1;
+    texCoord2 = uv2;
+    texCoord3 = uv3;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 smoothColour;
+flat in vec4 flatColour;
+in vec2 texCoord0;
+in vec2 texCoord1;
+in vec2 texCoord2;
+in vec2 texCoord3;
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+uniform sampler2D texture3;
+uniform ivec4 hasTexture;
+uniform ivec4 colourOp;
+uniform ivec4 colourArg1;
+uniform ivec4 colourArg2;
+uniform ivec4 alphaOp;
+uniform ivec4 alphaArg1;
+uniform ivec4 alphaArg2;
+uniform vec4 textureFactor;
+uniform int flatShading;
+uniform int alphaTest;
+uniform int alphaFunction;
+uniform int alphaReference;
+out vec4 fragColour;
+
+vec4 Argument(int argument, vec4 texel, vec4 current, vec4 diffuse) {
+    int source = argument & 15;
+    vec4 value = current;
+    if (source == 0) value = diffuse;
+    else if (source == 2) value = texel;
+    else if (source == 3) value = textureFactor;
+    if ((argument & 16) != 0) value = vec4(1.0) - value;
+    return value;
+}
+
+vec4 Operate(int operation, vec4 a, vec4 b) {
+    if (operation == 2) return a;
+    if (operation == 3) return b;
+    if (operation == 4) return a * b;
+    if (operation == 5) return a * b * 2.0;
+    if (operation == 6) return a * b * 4.0;
+    if (operation == 7) return a + b;
+    if (operation == 8) return a + b - vec4(0.5);
+    if (operation == 10) return a - b;
+    return a;
+}
+
+bool Compare(int function, int value, int reference) {
+    if (function == 1) return false;
+    if (function == 2) return value < reference;
+    if (function == 3) return value == reference;
+    if (function == 4) return value <= reference;
+    if (function == 5) return value > reference;
+    if (function == 6) return value != reference;
+    if (function == 7) return value >= reference;
+    return true;
+}
+
+void main() {
+    vec4 texel[4];
+    texel[0] = hasTexture.x != 0 ? texture(texture0, texCoord0) : vec4(1.0);
+    texel[1] = hasTexture.y != 0 ? texture(texture1, texCoord1) : vec4(1.0);
+    texel[2] = hasTexture.z != 0 ? texture(texture2, texCoord2) : vec4(1.0);
+    texel[3] = hasTexture.w != 0 ? texture(texture3, texCoord3) : vec4(1.0);
+    vec4 diffuse = flatShading != 0 ? flatColour : smoothColour;
+    vec4 current = diffuse;
+    for (int i = 0; i < 4; ++i) {
+        if (colourOp[i] == 1) break;
+        vec3 rgb = Operate(colourOp[i], Argument(colourArg1[i], texel[i], current, diffuse),
+                           Argument(colourArg2[i], texel[i], current, diffuse)).rgb;
+        float alpha = current.a;
+        if (alphaOp[i] != 1) {
+            alpha = Operate(alphaOp[i], Argument(alphaArg1[i], texel[i], current, diffuse),
+                            Argument(alphaArg2[i], texel[i], current, diffuse)).a;
+        }
+        current = clamp(vec4(rgb, alpha), 0.0, 1.0);
+    }
+    if (alphaTest != 0 && !Compare(alphaFunction, int(current.a * 255.0 + 0.5), alphaReference)) discard;
+    fragColour = current;
+}
+)";
+
+std::unique_ptr<GlDevice>& Instance() {
+    static std::unique_ptr<GlDevice> device;
+    return device;
+}
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "graphics: shader does not compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLenum ToGlBlendFactor(uint32_t factor) {
+    switch (factor) {
+        case BlendFactor::kZero:
+            return GL_ZERO;
+        case BlendFactor::kOne:
+            return GL_ONE;
+        case BlendFactor::kSourceColour:
+            return GL_SRC_COLOR;
+        case BlendFactor::kInverseSourceColour:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::kSourceAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::kInverseSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::kDestinationAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::kInverseDestinationAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::kDestinationColour:
+            return GL_DST_COLOR;
+        case BlendFactor::kInverseDestinationColour:
+            return GL_ONE_MINUS_DST_COLOR;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLenum ToGlCompare(uint32_t function) {
+    static constexpr GLenum kFunctions[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    if (function < CompareFunction::kNever || function > CompareFunction::kAlways) {
+        return GL_ALWAYS;
+    }
+    return kFunctions[function - CompareFunction::kNever];
+}
+
+GLint ToGlWrap(uint32_t address) {
+    switch (address) {
+        case TextureAddress::kMirror:
+            return GL_MIRRORED_REPEAT;
+        case TextureAddress::kClamp:
+            return GL_CLAMP_TO_EDGE;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint ToGlFilter(uint32_t filter) {
+    return filter == TextureFilter::kLinear ? GL_LINEAR : GL_NEAREST;
+}
+
+// ARGB in memory is B, G, R, A: read as BGRA bytes the words come out as ARGB.
+void ReadRows(int left, int bottom, int width, int height, std::vector<uint32_t>& pixels) {
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(left, bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    // OpenGL's rows run bottom to top.
+    for (int row = 0; row < height / 2; ++row) {
+        std::swap_ranges(pixels.begin() + row * width, pixels.begin() + (row + 1) * width,
+                         pixels.begin() + (height - 1 - row) * width);
+    }
+}
+
+}  // namespace
+
+GlDevice* GlDevice::Get() {
+    return Instance().get();
+}
+
+bool GlDevice::Create(int width, int height) {
+    std::unique_ptr<GlDevice> device(new GlDevice);
+    if (!device->Initialise(width, height)) {
+        device->Release();
+        return false;
+    }
+    Instance() = std::move(device);
+    return true;
+}
+
+void GlDevice::Destroy() {
+    if (Instance()) {
+        Instance()->Release();
+        Instance().reset();
+    }
+}
+
+bool GlDevice::Initialise(int width, int height) {
+    width_ = width;
+    height_ = height;
+    const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vertexShader == 0 || fragmentShader == 0) {
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertexShader);
+    glAttachShader(program_, fragmentShader);
+    glLinkProgram(program_);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        std::fprintf(stderr, "graphics: shader program does not link\n");
+        return false;
+    }
+    viewportLocation_ = glGetUniformLocation(program_, "viewport");
+    hasTextureLocation_ = glGetUniformLocation(program_, "hasTexture");
+    colourOpLocation_ = glGetUniformLocation(program_, "colourOp");
+    colourArg1Location_ = glGetUniformLocation(program_, "colourArg1");
+    colourArg2Location_ = glGetUniformLocation(program_, "colourArg2");
+    alphaOpLocation_ = glGetUniformLocation(program_, "alphaOp");
+    alphaArg1Location_ = glGetUniformLocation(program_, "alphaArg1");
+    alphaArg2Location_ = glGetUniformLocation(program_, "alphaArg2");
+    textureFactorLocation_ = glGetUniformLocation(program_, "textureFactor");
+    flatShadingLocation_ = glGetUniformLocation(program_, "flatShading");
+    alphaTestLocation_ = glGetUniformLocation(program_, "alphaTest");
+    alphaFunctionLocation_ = glGetUniformLocation(program_, "alphaFunction");
+    alphaReferenceLocation_ = glGetUniformLocation(program_, "alphaReference");
+    glUseProgram(program_);
+    for (int stage = 0; stage < kStages; ++stage) {
+        const char name[] = {'t', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + stage), '\0'};
+        glUniform1i(glGetUniformLocation(program_, name), stage);
+    }
+
+    glGenVertexArrays(1, &vertexArray_);
+    glGenBuffers(1, &streamBuffer_);
+    glGenSamplers(kStages, samplers_);
+    for (int stage = 0; stage < kStages; ++stage) {
+        glSamplerParameteri(samplers_[stage], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplers_[stage], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindSampler(stage, samplers_[stage]);
+    }
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    if (!ResetBackBuffer()) {
+        return false;
+    }
+    SetViewport(0, 0, width, height);
+    Bind();
+    return true;
+}
+
+void GlDevice::Release() {
+    if (framebuffer_ != 0) {
+        glDeleteFramebuffers(1, &framebuffer_);
+    }
+    if (colourBuffer_ != 0) {
+        glDeleteRenderbuffers(1, &colourBuffer_);
+    }
+    if (streamBuffer_ != 0) {
+        glDeleteBuffers(1, &streamBuffer_);
+    }
+    if (vertexArray_ != 0) {
+        glDeleteVertexArrays(1, &vertexArray_);
+    }
+    if (samplers_[0] != 0) {
+        glDeleteSamplers(kStages, samplers_);
+    }
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+    }
+    framebuffer_ = colourBuffer_ = streamBuffer_ = vertexArray_ = program_ = 0;
+}
+
+bool GlDevice::ResetBackBuffer() {
+    if (framebuffer_ != 0) {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &colourBuffer_);
+    }
+    glGenRenderbuffers(1, &colourBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "graphics: the back buffer is incomplete\n");
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::Bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glUseProgram(program_);
+    glBindVertexArray(vertexArray_);
+    for (int stage = 0; stage < kStages; ++stage) {
+        glBindSampler(stage, samplers_[stage]);
+    }
+    glViewport(static_cast<GLint>(viewport_[0]),
+               height_ - static_cast<GLint>(viewport_[1]) - static_cast<GLint>(viewport_[3]),
+               static_cast<GLsizei>(viewport_[2]), static_cast<GLsizei>(viewport_[3]));
+}
+
+void GlDevice::ApplyRenderState(int state, uint32_t value) {
+    switch (state) {
+        case RenderState::kDepthEnable:
+            value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            break;
+        case RenderState::kFillMode:
+            glPolygonMode(GL_FRONT_AND_BACK, value == FillMode::kPoint       ? GL_POINT
+                                             : value == FillMode::kWireframe ? GL_LINE
+                                                                             : GL_FILL);
+            break;
+        case RenderState::kShadeMode:
+            flatShading_ = value == ShadeMode::kFlat ? 1 : 0;
+            uniformsDirty_ = true;
+            break;
+        case RenderState::kDepthWriteEnable:
+            depthMask_ = value != 0;
+            glDepthMask(depthMask_ ? GL_TRUE : GL_FALSE);
+            break;
+        case RenderState::kAlphaTestEnable:
+            alphaTest_ = value != 0 ? 1 : 0;
+            uniformsDirty_ = true;
+            break;
+        case RenderState::kSourceBlend:
+            sourceBlend_ = ToGlBlendFactor(value);
+            glBlendFunc(sourceBlend_, destinationBlend_);
+            break;
+        case RenderState::kDestinationBlend:
+            destinationBlend_ = ToGlBlendFactor(value);
+            glBlendFunc(sourceBlend_, destinationBlend_);
+            break;
+        case RenderState::kCullMode:
+            // The game's clockwise is OpenGL's counter-clockwise: y points down on screen.
+            if (value == CullMode::kClockwise || value == CullMode::kCounterClockwise) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(value == CullMode::kCounterClockwise ? GL_BACK : GL_FRONT);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            break;
+        case RenderState::kDepthFunction:
+            glDepthFunc(ToGlCompare(value));
+            break;
+        case RenderState::kAlphaReference:
+            alphaReference_ = static_cast<GLint>(value & 0xFF);
+            uniformsDirty_ = true;
+            break;
+        case RenderState::kAlphaFunction:
+            alphaFunction_ = static_cast<GLint>(value);
+            uniformsDirty_ = true;
+            break;
+        case RenderState::kAlphaBlendEnable:
+            value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            break;
+        case RenderState::kTextureFactor:
+            textureFactor_ = value;
+            uniformsDirty_ = true;
+            break;
+        default:
+            // Lighting, fog, dithering and the like have no part in pre-transformed 2D drawing.
+            break;
+    }
+}
+
+void GlDevice::ApplyTextureStageState(int stage, int state, uint32_t value) {
+    if (stage < 0 || stage >= kStages) {
+        return;
+    }
+    const auto asInt = static_cast<GLint>(value);
+    switch (state) {
+        case TextureStageState::kColourOperation:
+            colourOp_[stage] = asInt;
+            break;
+        case TextureStageState::kColourArgument1:
+            colourArg1_[stage] = asInt;
+            break;
+        case TextureStageState::kColourArgument2:
+            colourArg2_[stage] = asInt;
+            break;
+        case TextureStageState::kAlphaOperation:
+            alphaOp_[stage] = asInt;
+            break;
+        case TextureStageState::kAlphaArgument1:
+            alphaArg1_[stage] = asInt;
+            break;
+        case TextureStageState::kAlphaArgument2:
+            alphaArg2_[stage] = asInt;
+            break;
+        case TextureStageState::kAddressU:
+            glSamplerParameteri(samplers_[stage], GL_TEXTURE_WRAP_S, ToGlWrap(value));
+            return;
+        case TextureStageState::kAddressV:
+            glSamplerParameteri(samplers_[stage], GL_TEXTURE_WRAP_T, ToGlWrap(value));
+            return;
+        case TextureStageState::kMagnificationFilter:
+            glSamplerParameteri(samplers_[stage], GL_TEXTURE_MAG_FILTER, ToGlFilter(value));
+            return;
+        case TextureStageState::kMinificationFilter:
+            glSamplerParameteri(samplers_[stage], GL_TEXTURE_MIN_FILTER, ToGlFilter(value));
+            return;
+        default:
+            return;
+    }
+    uniformsDirty_ = true;
+}
+
+void GlDevice::BindTexture(int stage, GLuint texture) {
+    if (stage < 0 || stage >= kStages) {
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+    hasTexture_[stage] = texture != 0 ? 1 : 0;
+    uniformsDirty_ = true;
+}
+
+void GlDevice::SetViewport(int left, int top, int width, int height) {
+    viewport_[0] = static_cast<float>(left);
+    viewport_[1] = static_cast<float>(top);
+    viewport_[2] = static_cast<float>(std::max(width, 1));
+    viewport_[3] = static_cast<float>(std::max(height, 1));
+    glViewport(left, height_ - top - height, std::max(width, 0), std::max(height, 0));
+    uniformsDirty_ = true;
+}
+
+void GlDevice::SetDepthBuffer(GLuint renderbuffer) {
+    depthBuffer_ = renderbuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+}
+
+// Clears touch the viewport only.
+void GlDevice::ClearColour(uint32_t argb) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport_[0]),
+              height_ - static_cast<GLint>(viewport_[1]) - static_cast<GLint>(viewport_[3]),
+              static_cast<GLsizei>(viewport_[2]), static_cast<GLsizei>(viewport_[3]));
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlDevice::ClearDepth(float value) {
+    if (depthBuffer_ == 0) {
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport_[0]),
+              height_ - static_cast<GLint>(viewport_[1]) - static_cast<GLint>(viewport_[3]),
+              static_cast<GLsizei>(viewport_[2]), static_cast<GLsizei>(viewport_[3]));
+    // A clear writes depth whatever the depth-write state says.
+    glDepthMask(GL_TRUE);
+    glClearDepth(std::clamp(value, 0.0f, 1.0f));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthMask_ ? GL_TRUE : GL_FALSE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlDevice::SetAttributes(int stages, size_t stride) {
+    const auto byteStride = static_cast<GLsizei>(stride);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, byteStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, byteStride,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(kVertexPositionBytes)));
+    for (int stage = 0; stage < kStages; ++stage) {
+        const auto location = static_cast<GLuint>(2 + stage);
+        if (stage < stages) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, byteStride,
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(VertexBytes(stage))));
+        } else {
+            glDisableVertexAttribArray(location);
+            glVertexAttrib2f(location, 0.0f, 0.0f);
+        }
+    }
+}
+
+void GlDevice::UploadUniforms() {
+    if (!uniformsDirty_) {
+        return;
+    }
+    uniformsDirty_ = false;
+    glUniform4fv(viewportLocation_, 1, viewport_);
+    glUniform4iv(hasTextureLocation_, 1, hasTexture_);
+    glUniform4iv(colourOpLocation_, 1, colourOp_);
+    glUniform4iv(colourArg1Location_, 1, colourArg1_);
+    glUniform4iv(colourArg2Location_, 1, colourArg2_);
+    glUniform4iv(alphaOpLocation_, 1, alphaOp_);
+    glUniform4iv(alphaArg1Location_, 1, alphaArg1_);
+    glUniform4iv(alphaArg2Location_, 1, alphaArg2_);
+    glUniform4f(textureFactorLocation_, static_cast<float>((textureFactor_ >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((textureFactor_ >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(textureFactor_ & 0xFF) / 255.0f,
+                static_cast<float>(textureFactor_ >> 24) / 255.0f);
+    glUniform1i(flatShadingLocation_, flatShading_);
+    glUniform1i(alphaTestLocation_, alphaTest_);
+    glUniform1i(alphaFunctionLocation_, alphaFunction_);
+    glUniform1i(alphaReferenceLocation_, alphaReference_);
+}
+
+void GlDevice::DrawVertices(GLenum primitive, const void* vertices, int vertexCount, int stages) {
+    if (vertexCount <= 0) {
+        return;
+    }
+    const size_t stride = static_cast<size_t>(VertexBytes(stages));
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride * static_cast<size_t>(vertexCount)),
+                 vertices, GL_STREAM_DRAW);
+    SetAttributes(stages, stride);
+    UploadUniforms();
+    glDrawArrays(primitive, 0, vertexCount);
+}
+
+void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int stages) {
+    if (buffer == 0 || vertexCount <= 0) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    SetAttributes(stages, static_cast<size_t>(VertexBytes(stages)));
+    UploadUniforms();
+    glDrawArrays(primitive, 0, vertexCount);
+}
+
+std::vector<uint32_t> GlDevice::ReadBackBuffer(int left, int top, int width, int height) {
+    std::vector<uint32_t> pixels;
+    if (width <= 0 || height <= 0) {
+        return pixels;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    ReadRows(left, height_ - top - height, width, height, pixels);
+    return pixels;
+}
+
+void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector<uint32_t>* shown) {
+    SDL_Window* window = GetSdlWindow();
+    int windowWidth = width_;
+    int windowHeight = height_;
+    if (window != nullptr) {
+        SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    if (overlay) {
+        overlay();
+    }
+    if (shown != nullptr) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        ReadRows(0, windowHeight - height_, width_, height_, *shown);
+    }
+    if (window != nullptr) {
+        SDL_GL_SwapWindow(window);
+    }
+    // The overlay may have changed any state the frame relies on.
+    Bind();
+    uniformsDirty_ = true;
+}
+
+}  // namespace skarn::engine
