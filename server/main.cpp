@@ -1,0 +1,62 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "common/math/cmath.h"
+#include "server/console/curses_console.h"
+#include "server/console/headless_console.h"
+#include "server/console/quit_signal.h"
+#include "server/console/server_dialog.h"
+#include "server/console/server_options.h"
+#include "server/log/server_log.h"
+#include "server/net/server_tables.h"
+#include "server/settings/server_settings.h"
+
+int main(int argc, char** argv) {
+    using namespace skarn;
+    std::string error;
+    const auto options = ParseServerOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), ServerUsage(argv[0]).c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(ServerUsage(argv[0]).c_str(), stdout);
+        return 0;
+    }
+
+    InstallQuitSignalHandlers();
+    CMath::Init();
+    const ServerSettings settings = LoadServerSettings();
+    const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+
+    CServerDialog dialog;
+    if (headless) {
+        ShowLogOnStandardOutput(dialog);
+    }
+    CServerLog log(dialog);
+    if (!log.OpenFile(std::time(nullptr))) {
+        dialog.AppendLog(
+            FormatString("The log file \"%s\" cannot be created; the server goes on without it.\n",
+                         log.FileName().c_str()));
+    }
+    log.Log("Startup Skarn Server v0.357c");
+    log.Log("Logfile is \"%s\"", log.FileName().c_str());
+
+    {
+        ServerTables tables(dialog, log, settings, options->port);
+        if (options->openAtStart) {
+            tables.Open();
+        }
+        if (headless) {
+            RunHeadlessConsole(tables);
+        } else {
+            RunCursesConsole(tables, dialog);
+        }
+        tables.Close();
+    }
+    log.CloseFile();
+    return 0;
+}

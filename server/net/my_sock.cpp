@@ -1,0 +1,190 @@
+#include "server/net/my_sock.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+namespace skarn {
+namespace {
+
+void SetOptions(int descriptor) {
+    const int on = 1;
+    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL, 0) | O_NONBLOCK);
+}
+
+}  // namespace
+
+CMySock::CMySock() {
+    Create();
+}
+
+CMySock::~CMySock() {
+    std::lock_guard lock(*this);
+    CloseLocked();
+}
+
+bool CMySock::Create() {
+    std::lock_guard lock(*this);
+    CloseLocked();
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
+        return false;
+    }
+    SetOptions(descriptor);
+    socket_.store(descriptor, std::memory_order_release);
+    sendTimedOut_.store(false, std::memory_order_release);
+    return true;
+}
+
+void CMySock::Close() {
+    std::lock_guard lock(*this);
+    CloseLocked();
+}
+
+void CMySock::CloseLocked() {
+    const int descriptor = socket_.exchange(-1, std::memory_order_acq_rel);
+    if (descriptor >= 0) {
+        shutdown(descriptor, SHUT_RDWR);
+        close(descriptor);
+    }
+}
+
+bool CMySock::Connect(const std::string& host, uint16_t port) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    if (inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+            return false;
+        }
+        target.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+        freeaddrinfo(found);
+    }
+    const int result = connect(socket_.load(), reinterpret_cast<sockaddr*>(&target), sizeof(target));
+    return result == 0 || errno == EINPROGRESS;
+}
+
+int CMySock::Bind(uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    const int result = bind(socket_.load(), reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    if (result == 0) {
+        address_ = local;
+    }
+    return result;
+}
+
+int CMySock::Listen() {
+    return listen(socket_.load(), kListenBacklog);
+}
+
+bool CMySock::WaitReadable(int microseconds) {
+    pollfd watched{socket_.load(), POLLIN, 0};
+    if (watched.fd < 0) {
+        return false;
+    }
+    return poll(&watched, 1, microseconds / 1000) > 0;
+}
+
+bool CMySock::Accept(CMySock& listening) {
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof(peer);
+    const int descriptor =
+        accept4(listening.socket_.load(), reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::lock_guard lock(*this);
+    Adopt(descriptor, peer);
+    return true;
+}
+
+void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
+    CloseLocked();
+    SetOptions(descriptor);
+    address_ = peer;
+    socket_.store(descriptor, std::memory_order_release);
+    sendTimedOut_.store(false, std::memory_order_release);
+}
+
+int CMySock::Send(const void* bytes, size_t length) {
+    using Clock = std::chrono::steady_clock;
+    std::lock_guard lock(*this);
+    const int descriptor = socket_.load(std::memory_order_acquire);
+    if (descriptor < 0 || SendTimedOut()) {
+        return -1;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMilliseconds);
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    size_t left = length;
+    while (left > 0) {
+        const ssize_t written = send(descriptor, next, left, MSG_NOSIGNAL);
+        if (written > 0) {
+            next += written;
+            left -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto remaining =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (remaining <= 0) {
+                sendTimedOut_.store(true, std::memory_order_release);
+                return -1;
+            }
+            pollfd watched{descriptor, POLLOUT, 0};
+            poll(&watched, 1, static_cast<int>(remaining));
+            continue;
+        }
+        // The peer is gone; its connection thread sees the end on its next receive.
+        return -1;
+    }
+    return static_cast<int>(length);
+}
+
+int CMySock::Receive(void* buffer, size_t size) {
+    const int descriptor = socket_.load(std::memory_order_acquire);
+    if (descriptor < 0) {
+        return -1;
+    }
+    ssize_t received;
+    do {
+        received = recv(descriptor, buffer, size, 0);
+    } while (received < 0 && errno == EINTR);
+    return static_cast<int>(received);
+}
+
+std::string CMySock::PeerAddressText() const {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address_.sin_addr, text, sizeof(text));
+    return text;
+}
+
+uint16_t CMySock::LocalPort() const {
+    sockaddr_in local{};
+    socklen_t localLength = sizeof(local);
+    if (getsockname(socket_.load(), reinterpret_cast<sockaddr*>(&local), &localLength) != 0) {
+        return 0;
+    }
+    return ntohs(local.sin_port);
+}
+
+}  // namespace skarn

@@ -1,0 +1,234 @@
+#include "server/net/server_tables.h"
+
+#include <cstdarg>
+
+#include "common/protocol/stream_framer.h"
+#include "common/text/text.h"
+#include "server/console/server_dialog.h"
+#include "server/lobby/channel.h"
+#include "server/lobby/lobby.h"
+#include "server/lobby/session.h"
+#include "server/log/server_log.h"
+#include "server/net/login.h"
+
+namespace skarn {
+namespace {
+
+constexpr int kAcceptWaitMicroseconds = 100000;
+constexpr int kReceiveWaitMicroseconds = 300000;
+// The silent waits a connection survives; the next one ends it.
+constexpr int kMaxSilentWaits = 20;
+
+}  // namespace
+
+ServerTables::ServerTables(CServerDialog& dialog, CServerLog& log, ServerSettings settings, uint16_t port)
+    : dialog_(dialog), log_(log), settings_(std::move(settings)), port_(port) {}
+
+ServerTables::~ServerTables() {
+    Close();
+}
+
+void ServerTables::Open() {
+    std::lock_guard lock(openLock_);
+    if (open_) {
+        return;
+    }
+    open_ = true;
+    lobby_ = std::make_unique<CLobby>();
+    listener_.SetStop(false);
+    listenThread_ = std::thread([this] { ListenLoop(); });
+    dialog_.SetOpenButtonText(CServerDialog::kCloseText);
+}
+
+void ServerTables::Close() {
+    std::lock_guard lock(openLock_);
+    if (!open_) {
+        return;
+    }
+    listener_.SetStop(true);
+    listenThread_.join();
+    // Every thread ends before any object goes, so none can reach a freed one.
+    for (auto& connection : owned_) {
+        if (connection) {
+            connection->Kick();
+        }
+    }
+    for (auto& connection : owned_) {
+        if (connection) {
+            connection->JoinThread();
+        }
+    }
+    {
+        std::lock_guard tableLock(tableLock_);
+        for (auto& channel : channels_) {
+            channel.reset();
+        }
+    }
+    for (int slot = 0; slot < CClientComm::kSlots; ++slot) {
+        connections_[slot].store(nullptr, std::memory_order_release);
+        owned_[slot].reset();
+    }
+    lobby_.reset();
+    listener_.Close();
+    listeningPort_.store(0, std::memory_order_release);
+    log_.Log("Socket Close");
+    open_ = false;
+    dialog_.SetOpenButtonText(CServerDialog::kOpenText);
+}
+
+void ServerTables::Kick(int slot) {
+    if (CClientComm* connection = Connection(slot)) {
+        connection->Kick();
+    }
+}
+
+CClientComm* ServerTables::Connection(int slot) const {
+    if (slot < 0 || slot >= CClientComm::kSlots) {
+        return nullptr;
+    }
+    return connections_[slot].load(std::memory_order_acquire);
+}
+
+void ServerTables::ListenLoop() {
+    listener_.Create();
+    log_.Log("Socket Open");
+    if (listener_.Bind(port_) < 0) {
+        log_.Log("Socket bind error");
+        return;
+    }
+    listener_.Listen();
+    const uint16_t port = listener_.LocalPort();
+    log_.Log("Listen start  PORT:%d", port);
+    listeningPort_.store(port, std::memory_order_release);
+    while (!listener_.StopRequested()) {
+        if (listener_.WaitReadable(kAcceptWaitMicroseconds)) {
+            AcceptOne();
+        }
+    }
+}
+
+void ServerTables::AcceptOne() {
+    int slot = 0;
+    while (slot < CClientComm::kSlots && owned_[slot] && !owned_[slot]->ThreadEnded()) {
+        ++slot;
+    }
+    if (slot == CClientComm::kSlots) {
+        // Every slot is busy: take the connection off the queue and close it at once.
+        CMySock refused;
+        refused.Accept(listener_);
+        return;
+    }
+    if (!owned_[slot]) {
+        owned_[slot] = std::make_unique<CClientComm>(slot);
+        connections_[slot].store(owned_[slot].get(), std::memory_order_release);
+    }
+    CClientComm& connection = *owned_[slot];
+    connection.JoinThread();
+    connection.Reset();
+    if (!connection.Accept(listener_)) {
+        return;
+    }
+    connection.SetActive(true);
+    connection.StartThread([this](CClientComm& started) { RunConnection(started); });
+}
+
+void ServerTables::RunConnection(CClientComm& connection) {
+    const int slot = connection.Slot();
+    log_.Log("#%d Connected by %s", slot, connection.PeerAddressText().c_str());
+    const char* endReason = nullptr;
+    try {
+        protocol::StreamFramer framer(protocol::Direction::kToServer, true);
+        uint8_t block[protocol::kServerReceiveSize];
+        int silentWaits = 0;
+        while (connection.Active() && endReason == nullptr) {
+            if (connection.SendTimedOut()) {
+                endReason = "Send timeout";
+                break;
+            }
+            if (!connection.WaitReadable(kReceiveWaitMicroseconds)) {
+                if (!connection.Active()) {
+                    break;
+                }
+                if (++silentWaits > kMaxSilentWaits) {
+                    endReason = "Signal timeout";
+                    break;
+                }
+                connection.SendMessage(protocol::KeepAlive{});
+                continue;
+            }
+            silentWaits = 0;
+            const int received = connection.Receive(block, sizeof(block));
+            if (received <= 0) {
+                break;
+            }
+            framer.Feed({block, static_cast<size_t>(received)}, [&](const protocol::FramedMessage& message) {
+                if (endReason != nullptr) {
+                    return;
+                }
+                if (!message.loginRecord) {
+                    DispatchMessage(*this, connection, message.bytes);
+                    return;
+                }
+                const auto login = protocol::Login::Read(message.bytes);
+                const uint8_t result =
+                    login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
+                connection.SendMessage(protocol::LoginResult{.result = result});
+                if (result != protocol::login_result::kAccepted) {
+                    endReason = "Login Error";
+                    return;
+                }
+                connection.SetName(CText::Cut(login->name, protocol::kMaxNameBytes));
+                log_.Log("#%d Login (Name = %s)", slot, connection.Name().c_str());
+                framer.SetLoggedIn(true);
+                OnLoginAccepted(*this, connection);
+            });
+        }
+    } catch (...) {
+        endReason = "Caught exception";
+    }
+    if (endReason != nullptr) {
+        log_.Log("#%d %s", slot, endReason);
+    }
+    try {
+        OnConnectionEnd(*this, connection);
+    } catch (...) {
+        log_.Log("#%d Caught exception", slot);
+    }
+    dialog_.SetUserLine(slot, "");
+    log_.Log("#%d Close", slot);
+    connection.Units().ClearAll();
+    connection.Close();
+    connection.SetActive(false);
+}
+
+void ServerTables::Reply(CClientComm* to, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = FormatText(format, arguments);
+    va_end(arguments);
+    Deliver(to, text, true);
+}
+
+void ServerTables::ReplySentOnly(CClientComm* to, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = FormatText(format, arguments);
+    va_end(arguments);
+    Deliver(to, text, false);
+}
+
+void ServerTables::Deliver(CClientComm* to, const std::string& text, bool toLogFile) {
+    if (toLogFile) {
+        log_.WriteFile(text);
+    }
+    if (to == nullptr) {
+        dialog_.AppendLog(text);
+        return;
+    }
+    to->SendMessage(protocol::ChatLine{.sender = static_cast<uint8_t>(to->position.load()),
+                                       .kind = protocol::kChatLineServerMessage,
+                                       .name = {},
+                                       .text = text});
+}
+
+}  // namespace skarn
