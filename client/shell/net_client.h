@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
@@ -50,9 +51,25 @@ protected:
     virtual void Transmit(const uint8_t* bytes, size_t length);
 
 private:
-    CCriticalSection sendLock_;
+    // The socket of this connection and how many connections came before it, read together by the
+    // receive thread.
+    struct Connection {
+        int socket = -1;
+        uint64_t generation = 0;
+    };
+    Connection CurrentConnection();
+    void CloseSocket();
+    template <typename Message>
+    void SendMessage(const Message& message);
+
+    CCriticalSection sendLock_;    // one whole message at a time; Connect and Disconnect take it too
+    CCriticalSection socketLock_;  // socket_ and generation_
     int socket_ = -1;
-    uint8_t receiveBuffer_[4096] = {};
+    uint64_t generation_ = 0;
+    // The receive thread's own: the framer and the connection it frames for.
+    skarn::protocol::StreamFramer framer_{skarn::protocol::Direction::kToClient};
+    uint64_t framedGeneration_ = 0;
+    uint8_t receiveBuffer_[skarn::protocol::kClientReceiveSize] = {};
 };
 
 // The program's one network client.

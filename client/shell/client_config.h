@@ -1,0 +1,28 @@
+#pragma once
+
+// The keys the client reads from its configuration file, with their defaults and limits. Each read
+// opens the file again, as the profile calls do, so a value is taken when the caller needs it.
+
+#include <string>
+#include <vector>
+
+inline constexpr char kClientConfigFile[] = "./config.ini";
+inline constexpr int kServerListEntries = 20;
+// A server entry arrives in a 256-byte buffer.
+inline constexpr size_t kServerEntryBuffer = 256;
+// The music path is built in a 1024-byte buffer: "bgm/" and at most 1019 bytes of the value.
+inline constexpr size_t kMusicPathBuffer = 1024;
+inline constexpr char kMusicFolder[] = "bgm/";
+
+inline constexpr char kTitleMusicKey[] = "TitleMusic";
+inline constexpr char kLobbyMusicKey[] = "LobbyMusic";
+inline constexpr char kBattleMusicKey[] = "BattleMusic";
+
+// [Config] Language: 0 Japanese, anything else English.
+int ReadLanguageSetting(const std::string& file = kClientConfigFile);
+// [Config] Sound: non-zero plays the battle's effect sounds.
+int ReadSoundSetting(const std::string& file = kClientConfigFile);
+// "bgm/" followed by [Music] key; "bgm/" alone when the key is empty or missing.
+std::string ReadMusicPath(const char* key, const std::string& file = kClientConfigFile);
+// The non-empty [ServerList] Server0 .. Server19 entries in key order.
+std::vector<std::string> ReadServerList(const std::string& file = kClientConfigFile);

@@ -1,0 +1,120 @@
+#include "client/shell/game_main.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "client/shell/client_config.h"
+#include "client/shell/net_client.h"
+#include "client/shell/network_thread.h"
+#include "client/shell/scene.h"
+#include "common/text/text_table.h"
+#include "common/time/millisecond_clock.h"
+#include "engine/app/application.h"
+#include "engine/dialog/dialog_attach.h"
+#include "engine/dialog/dialog_host.h"
+#include "engine/font/font.h"
+#include "engine/font/font_buffer.h"
+#include "engine/font/font_sprite.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/surface.h"
+#include "engine/input/input.h"
+
+namespace {
+
+constexpr int kF10 = 0x79;
+constexpr float kDepthClearValue = 2.0f;
+constexpr int kHudFontCharactersPerFrame = 256;
+constexpr int kHudFontSize = 14;
+constexpr int kTextFontHeight = 16;
+constexpr char kGothicFace[] = "MS Gothic";
+
+CSurface* depthBuffer = nullptr;
+
+void StoreKey(uintptr_t wParam, intptr_t) {
+    GameInput().SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
+}
+
+// F10 arrives as a system key; it is the only one the game takes.
+void StoreSystemKey(uintptr_t wParam, intptr_t) {
+    if (wParam == kF10) {
+        GameInput().SetLastKeyLatch(kF10);
+    }
+}
+
+// One notch away from the user reads -120.
+void StoreWheel(uintptr_t wParam, intptr_t) {
+    GameInput().SetWheelLatch(-static_cast<int16_t>(static_cast<uint16_t>((wParam >> 16) & 0xFFFF)));
+}
+
+template <typename Resource>
+void Release(Resource*& resource) {
+    if (resource != nullptr) {
+        resource->Release();
+        resource = nullptr;
+    }
+}
+
+}  // namespace
+
+void GameInit() {
+    CApplication::SetTitle(kClientTitle);
+    CApplication::SetScreenSize(kScreenWidth, kScreenHeight);
+    CApplication::SetFrameRate(kFramesPerSecond);
+    CApplication::SetWindowed(true);
+    CApplication::SetCursorVisible(true);
+    CApplication::AddMessageHook(WindowMessage::kKeyDown, StoreKey);
+    CApplication::AddMessageHook(WindowMessage::kSystemKeyDown, StoreSystemKey);
+    CApplication::AddMessageHook(WindowMessage::kMouseWheel, StoreWheel);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput | DeviceFlags::kSound |
+                             DeviceFlags::kMusic);
+    languageEnglish = ReadLanguageSetting();
+}
+
+void RunFrame() {
+    CGraphics::Present();
+    CGraphics::ClearDepth(kDepthClearValue);
+    GameInput().Update();
+    frameTime.store(skarn::MillisecondClock(), std::memory_order_release);
+    if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
+        scene->Update();
+    }
+    if (CGraphics::BeginScene()) {
+        if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
+            scene->Draw();
+        }
+        CGraphics::EndScene();
+    }
+    SwitchSceneIfRequested();
+}
+
+void GameMain() {
+    dialog::AttachDialogHost();
+    CFontBuffer* hudCharacters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
+    hudFont = CFontSprite::Create(hudCharacters, kHudFontCharactersPerFrame, false, kGothicFace, kHudFontSize,
+                                  false);
+    hudCharacters->Release();
+    textFont = CFont::Create(kGothicFace, kTextFontHeight, false, false);
+    depthBuffer = CSurface::CreateDepthStencil(kScreenWidth, kScreenHeight);
+    depthBuffer->SetDepthStencil();
+    CGraphics::SetClientStartState();
+
+    currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
+    pendingSceneId.store(kNoSceneChange, std::memory_order_release);
+    CreateNetworkThread();
+
+    while (CApplication::Update()) {
+        RunFrame();
+    }
+
+    // Nothing may wait for the main thread from here on: a box or a control call on the network
+    // thread returns at once.
+    dialog::DialogHost().Abandon();
+    StopNetworkThread();
+    NetClient().Disconnect();
+    DestroyCurrentScene();
+    Release(depthBuffer);
+    Release(textFont);
+    Release(hudFont);
+    dialog::DetachDialogHost();
+}

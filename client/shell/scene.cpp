@@ -1,0 +1,133 @@
+#include "client/shell/scene.h"
+
+#include <array>
+
+#include "client/shell/client_config.h"
+#include "client/shell/network_thread.h"
+#include "common/time/millisecond_clock.h"
+#include "engine/input/input.h"
+#include "engine/sound/audio.h"
+
+namespace {
+
+// Music of a scene, in percent.
+constexpr float kSceneMusicVolume = 60.0f;
+// How often the network thread looks whether the switch it asked for is done.
+constexpr uint32_t kHandshakePollMilliseconds = 10;
+constexpr int kSceneIds = 4;
+
+std::array<SceneFactory, kSceneIds>& Factories() {
+    static std::array<SceneFactory, kSceneIds> factories{};
+    return factories;
+}
+
+}  // namespace
+
+std::atomic<Scene*> currentScene{nullptr};
+std::atomic<int> pendingSceneId{kNoSceneChange};
+std::atomic<uint8_t> sceneSwitchInProgress{0};
+int languageEnglish = 0;
+std::atomic<uint32_t> frameTime{0};
+CAudio* currentMusic = nullptr;
+CFontSprite* hudFont = nullptr;
+CFont* textFont = nullptr;
+
+CInput& GameInput() {
+    static CInput input;
+    return input;
+}
+
+Scene::Scene(const char* musicKey) {
+    if (musicKey != nullptr) {
+        const std::string path = ReadMusicPath(musicKey);
+        currentMusic = CAudio::Load(path.c_str());
+        CAudio::PostSetVolume(currentMusic, kSceneMusicVolume);
+        CAudio::PostPlay(currentMusic, 1);
+    }
+    currentScene.store(this, std::memory_order_release);
+}
+
+Scene::~Scene() {
+    CAudio::PostRelease(currentMusic);
+    currentMusic = nullptr;
+}
+
+intptr_t Scene::DialogProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+intptr_t Scene::InputBoxProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+intptr_t Scene::CreateDialogProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+intptr_t Scene::EnterDialogProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+
+intptr_t SceneDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Scene* scene = currentScene.load(std::memory_order_acquire);
+    return scene == nullptr ? 0 : scene->DialogProc(dialog, message, wParam, lParam);
+}
+
+intptr_t SceneInputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Scene* scene = currentScene.load(std::memory_order_acquire);
+    return scene == nullptr ? 0 : scene->InputBoxProc(dialog, message, wParam, lParam);
+}
+
+intptr_t SceneCreateDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Scene* scene = currentScene.load(std::memory_order_acquire);
+    return scene == nullptr ? 0 : scene->CreateDialogProc(dialog, message, wParam, lParam);
+}
+
+intptr_t SceneEnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Scene* scene = currentScene.load(std::memory_order_acquire);
+    return scene == nullptr ? 0 : scene->EnterDialogProc(dialog, message, wParam, lParam);
+}
+
+SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
+    if (id > kNoSceneChange && id < kSceneIds) {
+        Factories()[id] = factory;
+    }
+}
+
+Scene* CreateScene(int id) {
+    if (id <= kNoSceneChange || id >= kSceneIds || Factories()[id] == nullptr) {
+        return nullptr;
+    }
+    return Factories()[id]();
+}
+
+void DestroyCurrentScene() {
+    // The scene stays current while its destructor closes its dialogs, so their last
+    // notifications still reach it.
+    delete currentScene.load(std::memory_order_acquire);
+    currentScene.store(nullptr, std::memory_order_release);
+}
+
+void SwitchSceneIfRequested() {
+    const int id = pendingSceneId.load(std::memory_order_acquire);
+    if (id == kNoSceneChange) {
+        return;
+    }
+    DestroyCurrentScene();
+    currentScene.store(CreateScene(id), std::memory_order_release);
+    pendingSceneId.store(kNoSceneChange, std::memory_order_release);
+    // Every concrete scene clears it too; an id without a scene must not hold the network thread.
+    sceneSwitchInProgress.store(0, std::memory_order_release);
+}
+
+void RequestSceneFromNetwork(int id) {
+    sceneSwitchInProgress.store(1, std::memory_order_release);
+    pendingSceneId.store(id, std::memory_order_release);
+    while (sceneSwitchInProgress.load(std::memory_order_acquire) != 0 && !NetworkThreadQuitRequested()) {
+        skarn::SleepMilliseconds(kHandshakePollMilliseconds);
+    }
+}
+
+void DeliverToCurrentScene(const uint8_t* message, size_t length) {
+    Scene* scene = currentScene.load(std::memory_order_acquire);
+    if (scene != nullptr) {
+        scene->Receive(message, length);
+    }
+}
