@@ -1,40 +1,46 @@
 #pragma once
 
+#include "assets/sheet_layout.h"
 #include "engine/graphics/quad_batch.h"
 
-// Where each sprite of the unit sheet (img/unit.bmp) and the sight disc lies; the generated sheet
-// puts its pictures at these rectangles.
+// The unit sheet's source rectangles (img/unit.bmp) as the batches take them, and the sight disc.
 namespace unit_sheet {
 
-constexpr Rect Fleet(int team) {
-    return {48 * team, 0, 48 * team + 48, 40};
+namespace layout = skarn::sheet::unit;
+
+constexpr Rect ToRect(const skarn::sheet::SheetRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
 }
-constexpr Rect Base(int team) {
-    return {64 * team, 64, 64 * team + 64, 128};
+
+constexpr Rect Fleet(int team) {
+    return ToRect(layout::Fleet(team));
+}
+constexpr Rect Base(int slot) {
+    return ToRect(layout::Base(slot));
 }
 constexpr Rect HomingMissile(int team) {
-    return {24 * team + 40, 40, 24 * team + 64, 56};
+    return ToRect(layout::HomingMissile(team));
 }
 // Bombs and other participants' searchers share one small square per team.
 constexpr Rect SmallMarker(int team) {
-    return {8 * team, 40, 8 * team + 8, 48};
+    return ToRect(layout::BombOrSearcher(team));
 }
 constexpr Rect OwnSearcher() {
-    return {32, 40, 40, 48};
+    return ToRect(layout::kOwnSearcher);
 }
 constexpr Rect OwnMinimapMarker() {
-    return {32, 48, 40, 55};
+    return ToRect(layout::kOwnMinimapMarker);
 }
 constexpr Rect MinimapMarker(int team) {
-    return {8 * team, 48, 8 * team + 8, 55};
+    return ToRect(layout::MinimapMarker(team));
 }
 // One cell per explosion step 0..5.
 constexpr Rect Explosion(int step) {
-    return {32 * step, 128, 32 * step + 32, 160};
+    return ToRect(layout::Explosion(step));
 }
 // Kind 0 beam, 1 railgun.
 constexpr Rect ShotDash(int kind) {
-    return {16 * kind, 56, 16 * kind + 16, 64};
+    return ToRect(layout::Dash(kind));
 }
 
 // The sight disc is a texture of its own.
