@@ -279,6 +279,12 @@ void CGraphics::SetTextureInset(float inset) {
 
 void CGraphics::ResetStateCaches() {
     State().Reset();
+    // An empty binding cache must be true of the device too.
+    if (GlDevice* device = GlDevice::Get()) {
+        for (int stage = 0; stage < kTextureStages; ++stage) {
+            device->BindTexture(stage, 0);
+        }
+    }
 }
 
 void CGraphics::SetDefaultState() {
