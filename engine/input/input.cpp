@@ -5,6 +5,7 @@
 CInput::~CInput() = default;
 
 void CInput::Update() {
+    skarn::input::FollowWindow();
     consumed_ = false;
     const skarn::input::DeviceState& device = skarn::input::CurrentDeviceState();
     mouseX_ = device.mouseX;

@@ -1,6 +1,7 @@
 #include "engine/input/input_events.h"
 
 #include "engine/app/platform.h"
+#include "engine/input/text_input.h"
 #include "engine/input/text_input_device.h"
 
 namespace skarn::input {
@@ -115,6 +116,18 @@ void BringUpInput(SDL_Window* window) {
         HandleEvent(event);
         return false;
     });
+}
+
+void FollowWindow() {
+    SDL_Window* window = skarn::engine::GetSdlWindow();
+    if (window == CTextInput::GetContext()) {
+        return;
+    }
+    if (window != nullptr) {
+        BringUpInput(window);
+    } else {
+        ShutDownInput();
+    }
 }
 
 void ShutDownInput() {

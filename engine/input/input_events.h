@@ -29,5 +29,8 @@ void ResetDeviceState();
 // Bring-up: starts text input on the window and listens to the pump's raw events. Shutdown undoes it.
 void BringUpInput(SDL_Window* window);
 void ShutDownInput();
+// Brings input up on the frame's window once it exists (and down once it is gone); called by the
+// first input calls of the game, so no step of the frame's bring-up has to know about input.
+void FollowWindow();
 
 }  // namespace skarn::input

@@ -9,6 +9,7 @@
 
 #include "engine/input/clipboard.h"
 #include "engine/input/cp932_conversion.h"
+#include "engine/input/input_events.h"
 #include "engine/input/text_editor.h"
 #include "engine/input/text_input_device.h"
 
@@ -134,6 +135,7 @@ void HandleTextEvent(const SDL_Event& event) {
 }  // namespace skarn::input
 
 void CTextInput::Attach(char* buffer, int maxLength, int* cursor, int* anchor) {
+    skarn::input::FollowWindow();
     if (State().window == nullptr) {
         return;
     }

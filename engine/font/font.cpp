@@ -1,0 +1,266 @@
+#include "engine/font/font.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/text/text.h"
+#include "engine/app/application.h"
+#include "engine/font/glyph_painter.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/surface.h"
+
+namespace {
+
+constexpr unsigned kBackspaceCode = 8;
+constexpr unsigned kTabCode = 9;
+constexpr unsigned kNewlineCode = 10;
+constexpr unsigned kSpaceCode = 32;
+constexpr unsigned kFullWidthSpaceCode = 0x8140;
+constexpr int kTabHeights = 4;
+constexpr int kAlphaBlending = 1;
+constexpr uint32_t kUnmodulated = 0xFFFFFFFF;
+
+}  // namespace
+
+struct CFont::LockedTarget {
+    skarn::font::PixelTarget pixels;
+    CTexture* texture = nullptr;
+    // Target position of pixels[0] when a clip rectangle narrows the target.
+    int originX = 0;
+    int originY = 0;
+};
+
+CFont* CFont::Create(const char* faceName, int height, bool italic, bool bold, ProgressCallback progress) {
+    auto* font = new CFont();
+    if (progress != nullptr) {
+        progress(0);
+    }
+    font->rasteriser_ =
+        skarn::font::GlyphRasteriser::Open(faceName != nullptr ? faceName : "", height, italic, bold);
+    CGraphics::Fonts().InsertTail(font);
+    return font;
+}
+
+CFont::~CFont() {
+    if (target_ != nullptr) {
+        target_->Release();
+    }
+    if (backBufferLayer_ != nullptr) {
+        backBufferLayer_->Release();
+    }
+}
+
+void CFont::SetTarget(int kind, CListBase* object) {
+    if (target_ != nullptr) {
+        target_->Release();
+        target_ = nullptr;
+    }
+    targetKind_ = kind;
+    if (kind != kBackBuffer && object != nullptr) {
+        object->AddRef();
+        target_ = object;
+    }
+}
+
+int CFont::GetHeight() const {
+    return rasteriser_ ? rasteriser_->Height() : 0;
+}
+
+int CFont::GetAscent() const {
+    return rasteriser_ ? rasteriser_->Ascent() : 0;
+}
+
+int CFont::GetTargetWidth() const {
+    if (targetKind_ == kBackBuffer) {
+        int width = 0;
+        CApplication::GetScreenSize(&width, nullptr);
+        return width;
+    }
+    const auto* texture = dynamic_cast<const CTexture*>(target_);
+    if (texture != nullptr) {
+        return texture->GetImageWidth();
+    }
+    const auto* surface = dynamic_cast<const CSurface*>(target_);
+    return surface != nullptr ? surface->GetWidth() : 0;
+}
+
+int CFont::GetTargetHeight() const {
+    if (targetKind_ == kBackBuffer) {
+        int height = 0;
+        CApplication::GetScreenSize(nullptr, &height);
+        return height;
+    }
+    const auto* texture = dynamic_cast<const CTexture*>(target_);
+    if (texture != nullptr) {
+        return texture->GetImageHeight();
+    }
+    const auto* surface = dynamic_cast<const CSurface*>(target_);
+    return surface != nullptr ? surface->GetHeight() : 0;
+}
+
+bool CFont::IsGraded() const {
+    if (targetKind_ != kTexture) {
+        return true;
+    }
+    const auto* texture = dynamic_cast<const CTexture*>(target_);
+    return texture != nullptr && texture->GetFormat() != TextureFormat::kColourKey;
+}
+
+CTexture* CFont::BackBufferLayer() {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    if (backBufferLayer_ != nullptr &&
+        (backBufferLayer_->GetImageWidth() != width || backBufferLayer_->GetImageHeight() != height)) {
+        backBufferLayer_->Release();
+        backBufferLayer_ = nullptr;
+    }
+    if (backBufferLayer_ == nullptr && width > 0 && height > 0) {
+        backBufferLayer_ = CTexture::Create(width, height, true);
+        backBufferLayer_->Fill(0);
+    }
+    return backBufferLayer_;
+}
+
+bool CFont::LockTarget(LockedTarget& locked) {
+    if (!rasteriser_) {
+        return false;
+    }
+    switch (targetKind_) {
+        case kBackBuffer:
+            locked.texture = CGraphics::IsDeviceReady() ? BackBufferLayer() : nullptr;
+            break;
+        case kTexture:
+            locked.texture = dynamic_cast<CTexture*>(target_);
+            break;
+        default:
+            // Surfaces hold no pixels the CPU can reach (the game's one surface is its depth buffer).
+            return false;
+    }
+    if (locked.texture == nullptr || !locked.texture->IsLoaded()) {
+        return false;
+    }
+    int pitchBytes = 0;
+    locked.pixels.pixels = locked.texture->Lock(&pitchBytes);
+    if (locked.pixels.pixels == nullptr) {
+        return false;
+    }
+    locked.pixels.pitch = pitchBytes / static_cast<int>(sizeof(uint32_t));
+    locked.pixels.width = locked.texture->GetImageWidth();
+    locked.pixels.height = locked.texture->GetImageHeight();
+    if (clipped_) {
+        const int left = std::clamp(clip_.left, 0, locked.pixels.width);
+        const int top = std::clamp(clip_.top, 0, locked.pixels.height);
+        const int right = std::clamp(clip_.right, left, locked.pixels.width);
+        const int bottom = std::clamp(clip_.bottom, top, locked.pixels.height);
+        locked.pixels.pixels += static_cast<ptrdiff_t>(top) * locked.pixels.pitch + left;
+        locked.pixels.width = right - left;
+        locked.pixels.height = bottom - top;
+        locked.originX = left;
+        locked.originY = top;
+    }
+    return true;
+}
+
+void CFont::SetClipRect(const Rect* rectangle) {
+    clipped_ = rectangle != nullptr;
+    if (rectangle != nullptr) {
+        clip_ = *rectangle;
+    }
+}
+
+void CFont::UnlockTarget(const LockedTarget& locked) {
+    locked.texture->Unlock();
+    if (targetKind_ != kBackBuffer) {
+        return;
+    }
+    // Drawn now, so the text lands in frame order; the layer is cleared for the next call.
+    const Rect whole{0, 0, locked.texture->GetImageWidth(), locked.texture->GetImageHeight()};
+    locked.texture->Update();
+    locked.texture->Draw(whole, 0.0f, whole, kUnmodulated, kAlphaBlending);
+    locked.texture->Fill(0);
+}
+
+int CFont::DrawText(int x, int y, uint32_t colour, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int advance = DrawTextV(x, y, colour, format, arguments);
+    va_end(arguments);
+    return advance;
+}
+
+int CFont::DrawTextV(int x, int y, uint32_t colour, const char* format, va_list arguments) {
+    if (format == nullptr) {
+        return 0;
+    }
+    char text[kFormatBufferBytes];
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    if (length < 0) {
+        return 0;
+    }
+    return DrawPlainText(x, y, colour, CText::Cut(text, sizeof text - 1));
+}
+
+int CFont::DrawPlainText(int x, int y, uint32_t colour, std::string_view text) {
+    LockedTarget locked;
+    if (!LockTarget(locked)) {
+        return 0;
+    }
+    const int height = rasteriser_->Height();
+    int pen = x;
+    for (size_t position = 0; position < text.size();) {
+        const unsigned code = CText::ReadChar(text, position);
+        if (code == 0) {
+            break;
+        }
+        const skarn::font::GlyphWidths& widths = rasteriser_->Widths(code);
+        pen += widths.a;
+        switch (code) {
+            case kBackspaceCode:
+                pen -= height;
+                break;
+            case kTabCode:
+                pen += kTabHeights * height;
+                break;
+            case kNewlineCode:
+                y += height;
+                pen = x;
+                break;
+            case kSpaceCode:
+                pen += height / 2;
+                break;
+            case kFullWidthSpaceCode:
+                pen += height;
+                break;
+            default: {
+                const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, false);
+                skarn::font::PaintOneBitGlyph(locked.pixels, glyph, pen - locked.originX,
+                                              y + rasteriser_->Ascent() - glyph.originY - locked.originY,
+                                              colour);
+                pen += widths.b + widths.c;
+                break;
+            }
+        }
+    }
+    UnlockTarget(locked);
+    return pen - x;
+}
+
+bool CFont::DrawCharSmooth(int x, int y, uint32_t colour, unsigned code) {
+    LockedTarget locked;
+    if (!LockTarget(locked)) {
+        return false;
+    }
+    const bool grey = IsGraded();
+    const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, grey);
+    const int left = x - locked.originX;
+    const int top = y + rasteriser_->Ascent() - glyph.originY - locked.originY;
+    const bool drawn = grey ? skarn::font::PaintGreyGlyph(locked.pixels, glyph, left, top, colour)
+                            : skarn::font::PaintOneBitGlyph(locked.pixels, glyph, left, top, colour);
+    UnlockTarget(locked);
+    return drawn;
+}
+
+skarn::font::GlyphWidths CFont::GetCharWidths(unsigned code) {
+    return rasteriser_ ? rasteriser_->Widths(code) : skarn::font::GlyphWidths{};
+}
