@@ -372,10 +372,10 @@ void GlDevice::ApplyRenderState(int state, uint32_t value) {
             glBlendFunc(sourceBlend_, destinationBlend_);
             break;
         case RenderState::kCullMode:
-            // The game's clockwise is OpenGL's counter-clockwise: y points down on screen.
+            // Windings are as seen on screen; OpenGL's front faces are the counter-clockwise ones.
             if (value == CullMode::kClockwise || value == CullMode::kCounterClockwise) {
                 glEnable(GL_CULL_FACE);
-                glCullFace(value == CullMode::kCounterClockwise ? GL_BACK : GL_FRONT);
+                glCullFace(value == CullMode::kCounterClockwise ? GL_FRONT : GL_BACK);
             } else {
                 glDisable(GL_CULL_FACE);
             }
