@@ -39,6 +39,7 @@ private:
     X(kAdministratorMode, "管理者モードに入りました")                                         \
     X(kBossModeOn, "ボス艦隊モードON")                                                        \
     X(kBossModeOff, "ボス艦隊モードOFF")                                                      \
+    X(kChannelLockedReply, "CH%dをロックしました")                                            \
     /* client: title */                                                                       \
     X(kServerSelection, "サーバー選択")                                                       \
     X(kYourName, "あなたの名前")                                                              \
