@@ -1,6 +1,13 @@
 #include "server/lobby/commands.h"
 
+#include <charconv>
+#include <mutex>
+#include <random>
+
 #include "common/text/text_table.h"
+#include "server/lobby/channel.h"
+#include "server/lobby/lobby.h"
+#include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
@@ -8,6 +15,42 @@ namespace skarn {
 namespace {
 
 constexpr char kCommandPrefix = '/';
+constexpr int kDiceMax = 1000;
+constexpr int kListEntriesPerLine = 3;
+
+std::mt19937& ThreadRandom() {
+    thread_local std::mt19937 generator(static_cast<unsigned>(std::random_device{}()));
+    return generator;
+}
+
+bool IsUser(int level) {
+    return level < CClientComm::kLevelAdministrator;
+}
+bool IsAdministrator(int level) {
+    return level >= CClientComm::kLevelAdministrator && level < CClientComm::kLevelOperator;
+}
+bool IsAdministratorOrOperator(int level) {
+    return level >= CClientComm::kLevelAdministrator;
+}
+bool IsOperator(int level) {
+    return level == CClientComm::kLevelOperator;
+}
+
+// A decimal number with nothing else but blanks around it.
+std::optional<int> ReadDecimal(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // The operator's text without "/": a server chat line to every connection that exists.
 void Announce(ServerTables& tables, std::string_view text) {
@@ -20,6 +63,59 @@ void Announce(ServerTables& tables, std::string_view text) {
         if (CClientComm* connection = tables.Connection(slot)) {
             connection->SendMessage(line);
         }
+    }
+}
+
+void RollDice(ServerTables& tables, CClientComm& connection) {
+    const int roll = std::uniform_int_distribution<int>(0, kDiceMax)(ThreadRandom());
+    const std::string text = FormatString(text::kDiceResult.c_str(), connection.Name().c_str(), roll);
+    tables.Lobby().Broadcast(protocol::Encode(
+        protocol::ChatLine{.sender = 0, .kind = protocol::kChatLineServerMessage, .name = {}, .text = text}));
+}
+
+void LockChannel(ServerTables& tables, CClientComm* connection, const std::string& argument) {
+    const std::optional<int> number = ReadDecimal(argument);
+    if (!number || *number < 1 || *number > protocol::kChannels) {
+        return;
+    }
+    std::lock_guard tableLock(tables.TableLock());
+    if (CChannel* channel = tables.Channel(*number - 1)) {
+        channel->Lock();
+        tables.Reply(connection, text::kChannelLockedReply.c_str(), *number);
+    }
+}
+
+void KickSlot(ServerTables& tables, CClientComm* issuer, const std::string& argument) {
+    const std::optional<int> slot = ReadDecimal(argument);
+    if (!slot || *slot < 0 || *slot >= CClientComm::kLoginSlots) {
+        return;
+    }
+    CClientComm* target = tables.Connection(*slot);
+    if (target != nullptr && target != issuer) {
+        target->Kick();
+    }
+}
+
+void ListConnections(ServerTables& tables, CClientComm* connection) {
+    std::string line;
+    int entries = 0;
+    for (int slot = 0; slot < CClientComm::kLoginSlots; ++slot) {
+        CClientComm* listed = tables.Connection(slot);
+        if (listed == nullptr || !listed->Active()) {
+            continue;
+        }
+        if (entries > 0) {
+            line += '\t';
+        }
+        line += FormatString("%d:%s", slot, listed->Name().c_str());
+        if (++entries == kListEntriesPerLine) {
+            tables.Reply(connection, "%s", line.c_str());
+            line.clear();
+            entries = 0;
+        }
+    }
+    if (entries > 0) {
+        tables.Reply(connection, "%s", line.c_str());
     }
 }
 
@@ -53,10 +149,40 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
         return;
     }
     const CommandWords words = SplitCommand(text);
-    if (level == CClientComm::kLevelOperator && words.name == "/open") {
+    const std::string& name = words.name;
+    const auto& arguments = words.arguments;
+    const std::string& bossCommand = tables.Settings().bossCommand;
+    const bool user = connection != nullptr && IsUser(level);
+
+    if (user && !bossCommand.empty() && name == bossCommand) {
+        connection->level = CClientComm::kLevelBossFleet;
+        tables.ReplySentOnly(connection, "Welcome!");
+    } else if (user && name == "/login" && !arguments.empty()) {
+        const std::string& password = tables.Settings().password;
+        if (!password.empty() && arguments[0] == password) {
+            connection->level = CClientComm::kLevelAdministrator;
+            tables.Reply(connection, "%s", text::kAdministratorMode.c_str());
+        }
+    } else if (user && name == "/dice") {
+        RollDice(tables, *connection);
+    } else if (connection != nullptr && IsAdministrator(level) && name == "/boss" && !arguments.empty()) {
+        if (arguments[0] == "on") {
+            connection->level = CClientComm::kLevelBossFleet;
+            tables.ReplySentOnly(connection, "%s", text::kBossModeOn.c_str());
+        } else if (arguments[0] == "off") {
+            connection->level = CClientComm::kLevelAdministrator;
+            tables.Reply(connection, "%s", text::kBossModeOff.c_str());
+        }
+    } else if (IsOperator(level) && name == "/open") {
         tables.Open();
-    } else if (level == CClientComm::kLevelOperator && words.name == "/close") {
+    } else if (IsOperator(level) && name == "/close") {
         tables.Close();
+    } else if (IsAdministratorOrOperator(level) && name == "/lock" && !arguments.empty()) {
+        LockChannel(tables, connection, arguments[0]);
+    } else if (IsAdministratorOrOperator(level) && name == "/kick" && !arguments.empty()) {
+        KickSlot(tables, connection, arguments[0]);
+    } else if (IsAdministratorOrOperator(level) && name == "/list") {
+        ListConnections(tables, connection);
     }
 }
 
