@@ -4,8 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +35,7 @@ constexpr int kDeviceChannels = 2;
 constexpr int kDeviceChunkSamples = 1024;
 constexpr int kChannelGrowth = 8;
 constexpr int kMaxPanGain = 255;
+constexpr size_t kReadBlockBytes = 65536;
 
 AudioWorker& Worker() {
     static AudioWorker worker(kEndWorker);
@@ -90,12 +90,23 @@ void CloseDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Empty when the path is not a readable file.
 std::vector<uint8_t> ReadWholeFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return bytes;
     }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    uint8_t block[kReadBlockBytes];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    if (std::ferror(file) != 0) {
+        bytes.clear();
+    }
+    std::fclose(file);
+    return bytes;
 }
 
 void Execute(const CommandRecord& record) {
@@ -154,6 +165,11 @@ void CSound::StopWorker() {
 
 void CSound::WaitUntilIdle() {
     Worker().WaitUntilIdle();
+}
+
+int CSound::ObjectCount() {
+    std::lock_guard guard(Worker().Lock());
+    return Worker().Objects().GetCount();
 }
 
 CSound* CSound::Load(const char* path) {

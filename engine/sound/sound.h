@@ -20,6 +20,8 @@ public:
     static void StopWorker();
     // Waits until every command posted so far has run.
     static void WaitUntilIdle();
+    // How many sounds the worker holds (created and not yet released).
+    static int ObjectCount();
 
     // Returns a new, not yet loaded sound at once and posts its load; paths resolve against the program's
     // folder.

@@ -1,0 +1,61 @@
+#include "assets/generator/config_files.h"
+
+#include <fstream>
+#include <string>
+
+namespace skarn::assets {
+
+namespace {
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool WriteClientConfig(const std::filesystem::path& path) {
+    return WriteText(path,
+                     std::string() +
+                         "; Skarn client settings. Lines starting with ';' are comments.\n"
+                         "; The game reads this file at start and never writes it.\n"
+                         "\n"
+                         "[Config]\n"
+                         "; Language of the game's texts: 0 Japanese, 1 (or any other number) English.\n"
+                         "Language=1\n"
+                         "; Battle sound effects: 1 on, 0 off (music plays either way).\n"
+                         "Sound=1\n"
+                         "\n"
+                         "[Music]\n"
+                         "; Files in the bgm folder played, looping, in each scene; leave a name empty for "
+                         "silence.\n"
+                         "TitleMusic=" +
+                         kTitleMusic +
+                         "\n"
+                         "LobbyMusic=" +
+                         kLobbyMusic +
+                         "\n"
+                         "BattleMusic=" +
+                         kBattleMusic +
+                         "\n"
+                         "\n"
+                         "[ServerList]\n"
+                         "; Servers offered on the title screen, Server0 to Server19, listed in this order.\n"
+                         "; Each is a host name or address, optionally with :port (24500 when none).\n"
+                         "Server0=127.0.0.1\n");
+}
+
+bool WriteServerSettings(const std::filesystem::path& path) {
+    return WriteText(path,
+                     "; Skarn server settings, read once when the server starts.\n"
+                     "; Lines starting with ';' are comments.\n"
+                     "\n"
+                     "[Setting]\n"
+                     "; Password of the administrators' /login chat command; empty turns /login off.\n"
+                     "Password=\n"
+                     "; Command word that makes a player a boss-fleet administrator; empty turns it off.\n"
+                     "BossCommand=\n");
+}
+
+}  // namespace skarn::assets
