@@ -91,6 +91,51 @@ int BattleState::WeaponTable(int type) const {
     return type >= 0 && type < battle::kWeaponTableSize ? weaponTable[type] : 0;
 }
 
+void BattleState::BeginUpdate(uint32_t now) {
+    frameTime = now;
+    effectDrawList.clear();
+}
+
+void BattleState::UpdateUnits() const {
+    for (int i = 0; i < battle::kParticipantTable; ++i) {
+        if (CPlayer* player = Participant(i)) {
+            player->UpdateUnits();
+        }
+    }
+}
+
+void BattleState::DrawUnits() const {
+    if (bases != nullptr) {
+        bases->DrawUnits();
+    }
+    for (const auto& player : players) {
+        if (player) {
+            player->DrawSearchers();
+        }
+    }
+    for (const auto& player : players) {
+        if (player) {
+            player->DrawUnits();
+        }
+    }
+    for (const auto& player : players) {
+        if (player) {
+            player->DrawSearchers();
+        }
+    }
+}
+
+void BattleState::DrawLocalSightCircles() const {
+    for (int i = 0; i < battle::kParticipants; ++i) {
+        if (InLocalTeam(i) && players[i]) {
+            players[i]->DrawSightCircles();
+        }
+    }
+    if (bases != nullptr) {
+        bases->DrawSightCircles();
+    }
+}
+
 void BattleState::DrawEffects() const {
     for (CEffect* effect : effectDrawList) {
         effect->Draw();

@@ -72,6 +72,15 @@ public:
     // The weapon-table entry of a weapon type: EN cost or ammunition capacity; 0 outside the table.
     int WeaponTable(int type) const;
 
+    // The start of a frame's update: the frame time, and an empty effect draw list.
+    void BeginUpdate(uint32_t now);
+    // One frame of every participant's units and of the bases (whose view positions also move).
+    void UpdateUnits() const;
+    // The bases, then the searchers of all participants, then all their units, then the searchers
+    // again, so that searchers end up above fleets.
+    void DrawUnits() const;
+    // The sight discs of the local team's participants and of its base.
+    void DrawLocalSightCircles() const;
     // Draws every effect on the draw list (after the units).
     void DrawEffects() const;
 

@@ -66,9 +66,6 @@ CUnit& BattleFixture::Place(int participant, int slot, int x, int y, int heading
 }
 
 void BattleFixture::Frame(int milliseconds) {
-    battle().frameTime += milliseconds;
-    battle().effectDrawList.clear();
-    for (int i = 0; i <= battle::kParticipants; ++i) {
-        battle().Participant(i)->UpdateUnits();
-    }
+    battle().BeginUpdate(battle().frameTime + milliseconds);
+    battle().UpdateUnits();
 }

@@ -119,4 +119,34 @@ TEST_F(PlayerTest, FreeSearchersAndWeaponAmmo) {
     EXPECT_EQ(Me().WeaponAmmo(25, 1), 0);
 }
 
+TEST_F(PlayerTest, DrawOrderPutsSearchersAboveFleetsAndSightDiscsOnTheLocalTeam) {
+    Enter(0);
+    Enter(5);
+    battle().bases->SpawnUnit(0, 100);
+    Place(20, 0, 100, 100);
+    Place(5, 0, 200, 200);
+    Place(0, 20, 300, 300);
+    Place(5, 1, 3000, 3000);  // off screen: only its marker would show, and it is not visible
+    battle().DrawUnits();
+    // The base; the searchers; participant 0's units (its searcher) and participant 5's (the fleet);
+    // the searchers again.
+    ASSERT_EQ(units.quads.size(), 5u);
+    EXPECT_EQ(units.quads[0].source.top, 64);
+    const int lefts[] = {32, 32, 48, 32};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(units.quads[i + 1].source.left, lefts[i]) << i;
+    }
+    battle().DrawLocalSightCircles();
+    EXPECT_EQ(sight.quads.size(), 2u);  // the own searcher and the team's base
+}
+
+TEST_F(PlayerTest, BasesMoveOnTheViewWithTheUpdate) {
+    battle().bases->SpawnUnit(1, 100);
+    Player(20).SetUnitCourse(1, 300, 400, 0, 300, 400, 0);
+    battle().view.cameraX = 100;
+    Frame();
+    EXPECT_EQ(battle().UnitAt(20, 1)->screenX, 202);
+    EXPECT_EQ(battle().UnitAt(20, 1)->screenY, 402);
+}
+
 }  // namespace
