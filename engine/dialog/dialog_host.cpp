@@ -103,7 +103,8 @@ Handle CDialogHost::Create(const DialogTemplate& dialogTemplate, Handle owner, P
             control.checked = (spec.style & kChecked) != 0;
             if (spec.kind == ControlKind::kRadio) {
                 const size_t index = dialog.controls.size();
-                const bool follows = index > 0 && dialog.controls.back().spec.kind == ControlKind::kRadio;
+                const bool follows = index > 0 && dialog.controls.back().spec.kind == ControlKind::kRadio &&
+                                     (spec.style & kGroupStart) == 0;
                 control.radioGroup = follows ? dialog.controls.back().radioGroup : static_cast<int>(index);
             }
             dialog.controls.push_back(std::move(control));
@@ -159,6 +160,13 @@ void CDialogHost::SetCaption(Handle handle, const std::string& caption) {
         if (Dialog* dialog = state_->Find(handle)) {
             dialog->caption = caption;
         }
+    });
+}
+
+std::string CDialogHost::GetCaption(Handle handle) {
+    return OnMainThread<std::string>(*this, [&]() -> std::string {
+        Dialog* dialog = state_->Find(handle);
+        return dialog == nullptr ? std::string() : dialog->caption;
     });
 }
 
@@ -492,7 +500,14 @@ bool CDialogHost::IsAbandoned() {
 
 void CDialogHost::Pump() {
     State& state = *state_;
-    for (;;) {
+    // Tasks that these tasks post wait for the next pump, so a task that re-posts itself cannot
+    // hold the frame.
+    size_t queued = 0;
+    {
+        std::lock_guard lock(state.queueMutex);
+        queued = state.tasks.size();
+    }
+    for (; queued > 0; --queued) {
         std::shared_ptr<PendingTask> task;
         {
             std::lock_guard lock(state.queueMutex);

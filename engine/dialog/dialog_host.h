@@ -36,6 +36,7 @@ public:
     void Destroy(Handle dialog);
     bool Exists(Handle dialog);
     void SetCaption(Handle dialog, const std::string& caption);
+    std::string GetCaption(Handle dialog);
     void ShowDialog(Handle dialog, bool visible);
 
     // Controls. Texts are CP932. An unknown dialog or id does nothing and reads as empty or 0.

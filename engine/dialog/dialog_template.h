@@ -17,7 +17,7 @@ enum class ControlKind {
     kCombo,     // drop-down list of rows, one selected
     kList,      // list box of rows
     kCheck,     // automatic check box
-    kRadio,     // automatic radio button; consecutive radio buttons of a template form one group
+    kRadio,     // automatic radio button; consecutive radio buttons form one group (see kGroupStart)
     kGroup,     // group box: a frame with its text at the top
     kTrackbar,  // horizontal slider over a range
 };
@@ -34,6 +34,7 @@ inline constexpr uint32_t kDisabled = 1u << 7;         // starts disabled
 inline constexpr uint32_t kHidden = 1u << 8;           // starts hidden
 inline constexpr uint32_t kWhiteBackground = 1u << 9;  // read-only edit painted white instead of grey
 inline constexpr uint32_t kChecked = 1u << 10;         // check box or radio button starts checked
+inline constexpr uint32_t kGroupStart = 1u << 11;      // radio button: begins a new group
 
 struct ControlTemplate {
     int id = 0;
