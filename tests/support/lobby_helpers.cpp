@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace skarn::test {
 
 protocol::CreateChannel ChannelRequest(int index, const std::string& name, const protocol::TeamNames& teams,
@@ -45,7 +47,9 @@ std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& nam
 }
 
 std::vector<protocol::Bytes> UntilEcho(TestClient& client, const std::string& tag) {
-    const std::string text = kEchoPrefix + tag;
+    // Unique, so that another client's echo of the same tag is never taken for this one.
+    static std::atomic<int> serial{0};
+    const std::string text = kEchoPrefix + tag + " " + std::to_string(++serial);
     client.Send(ChatRequest(text));
     std::vector<protocol::Bytes> before;
     while (auto message = client.Next()) {
