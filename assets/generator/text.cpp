@@ -44,6 +44,8 @@ std::string FindFontFile(const char* family) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    // The generator asks once; letting the library go keeps leak checkers quiet.
+    FcFini();
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/sound/audio.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <atomic>
@@ -51,6 +52,8 @@ void OpenHook() {
 
 void CloseHook() {
     Mix_HookMusicFinished(nullptr);
+    // SDL keeps per-thread error text that only it frees, for threads it did not start.
+    SDL_TLSCleanup();
 }
 
 void Execute(const CommandRecord& record) {

@@ -88,6 +88,8 @@ void CloseDevice() {
     channelTaken.clear();
     deviceOpen = false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL keeps per-thread error text that only it frees, for threads it did not start.
+    SDL_TLSCleanup();
 }
 
 // Empty when the path is not a readable file.
