@@ -1,9 +1,10 @@
 #pragma once
 
+#include "client/shell/scene.h"
+
 // The two entry points the engine calls: GameInit configures the engine before the window exists,
 // GameMain runs the frame loop once the devices are up and returns after releasing everything.
 
-inline constexpr char kClientTitle[] = "VELDRANE III";
 inline constexpr int kScreenWidth = 800;
 inline constexpr int kScreenHeight = 600;
 inline constexpr int kFramesPerSecond = 60;

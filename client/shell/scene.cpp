@@ -1,6 +1,7 @@
 #include "client/shell/scene.h"
 
 #include <array>
+#include <utility>
 
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
@@ -85,10 +86,15 @@ intptr_t SceneEnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t
     return scene == nullptr ? 0 : scene->EnterDialogProc(dialog, message, wParam, lParam);
 }
 
-SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
-    if (id > kNoSceneChange && id < kSceneIds) {
-        Factories()[id] = factory;
+SceneFactory RegisterScene(int id, SceneFactory factory) {
+    if (id <= kNoSceneChange || id >= kSceneIds) {
+        return nullptr;
     }
+    return std::exchange(Factories()[id], factory);
+}
+
+SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
+    RegisterScene(id, factory);
 }
 
 Scene* CreateScene(int id) {

@@ -14,6 +14,9 @@ class CFont;
 class CFontSprite;
 class CInput;
 
+// The client's title: the window's and every dialog's caption.
+inline constexpr char kClientTitle[] = "VELDRANE III";
+
 // Values of pendingSceneId.
 inline constexpr int kNoSceneChange = 0;
 inline constexpr int kSceneTitle = 1;
@@ -53,6 +56,8 @@ intptr_t SceneEnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t
 // Scenes register their constructors by id at static initialisation:
 //   static const SceneRegistration registration(kSceneTitle, [] () -> Scene* { return new SceneTitle; });
 using SceneFactory = Scene* (*)();
+// Returns the factory it replaces (null when none).
+SceneFactory RegisterScene(int id, SceneFactory factory);
 struct SceneRegistration {
     SceneRegistration(int id, SceneFactory factory);
 };
