@@ -192,8 +192,8 @@ int CTextInput::GetClauseLength(int offset) {
     }
     // The input method names one clause, the target; the text before and after it are clauses too.
     const int length = static_cast<int>(composition.text.size());
-    const std::array<int, 4> boundaries = {0, composition.targetStart,
-                                           composition.targetStart + composition.targetLength, length};
+    const int targetStart = composition.targetLength > 0 ? composition.targetStart : 0;
+    const std::array<int, 4> boundaries = {0, targetStart, targetStart + composition.targetLength, length};
     for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
         if (boundaries[i] == offset) {
             const auto next =

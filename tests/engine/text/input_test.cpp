@@ -1,0 +1,166 @@
+#include "engine/input/input.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/platform.h"
+#include "tests/engine/core/offscreen_fixture.h"
+
+namespace {
+
+// The game's input object and wheel hook, as the client keeps them: one for the whole program.
+CInput& GameInputForTests() {
+    static CInput input;
+    static const bool hooked = [] {
+        return CApplication::AddMessageHook(
+                   WindowMessage::kMouseWheel,
+                   [](uintptr_t wParam, intptr_t) {
+                       input.SetWheelLatch(-static_cast<int16_t>(static_cast<uint16_t>(wParam >> 16)));
+                   }) == 1 &&
+               CApplication::AddMessageHook(WindowMessage::kKeyDown, [](uintptr_t wParam, intptr_t) {
+                   input.SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
+               }) == 1;
+    }();
+    EXPECT_TRUE(hooked);
+    return input;
+}
+
+class InputTest : public skarn::test::OffscreenEngineTest {
+protected:
+    void SetUp() override {
+        OffscreenEngineTest::SetUp();
+        CGraphics::EndScene();
+        input_.Update();
+        Pump();
+        Settle();
+    }
+
+    static void Push(SDL_Event event) {
+        event.key.windowID = SDL_GetWindowID(skarn::engine::GetSdlWindow());
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    static void Key(SDL_Scancode scancode, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        Push(event);
+    }
+    static void Button(Uint8 button, bool down, int x, int y) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x;
+        event.button.y = y;
+        Push(event);
+    }
+    static void Focus(bool gained) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        Push(event);
+    }
+    static void Wheel(int notches) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = notches;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        Push(event);
+    }
+    static void Pump() { skarn::engine::PumpMessages(); }
+    // Frames until every key of an earlier test reads up.
+    void Settle() {
+        Focus(true);
+        for (const SDL_Scancode key : {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_LCTRL}) {
+            Key(key, false);
+        }
+        Button(SDL_BUTTON_LEFT, false, 0, 0);
+        Pump();
+        input_.Update();
+        input_.Update();
+    }
+    int Frame() {
+        Pump();
+        input_.Update();
+        return input_.GetKeyState(CInput::kKeyZ);
+    }
+
+    CInput& input_ = GameInputForTests();
+};
+
+TEST_F(InputTest, HeldKeyReadsPressedHeldHeldReleasedUp) {
+    Key(SDL_SCANCODE_Z, true);
+    EXPECT_EQ(Frame(), CInput::kPressed);
+    EXPECT_TRUE(input_.Check(CInput::kKeyZ, CInput::kPressed));
+    EXPECT_EQ(Frame(), CInput::kHeld);
+    EXPECT_EQ(Frame(), CInput::kHeld);
+    Key(SDL_SCANCODE_Z, false);
+    EXPECT_EQ(Frame(), CInput::kReleased);
+    EXPECT_EQ(Frame(), CInput::kUp);
+    EXPECT_EQ(input_.GetLastKey(), 0);
+}
+
+TEST_F(InputTest, MouseButtonsAndPositionArePolled) {
+    Button(SDL_BUTTON_RIGHT, true, 123, 45);
+    Frame();
+    EXPECT_TRUE(input_.Check(CInput::kMouseRight, CInput::kPressed));
+    EXPECT_TRUE(input_.Check(CInput::kMouseLeft, CInput::kUp));
+    EXPECT_EQ(input_.GetMouseX(), 123);
+    EXPECT_EQ(input_.GetMouseY(), 45);
+    Button(SDL_BUTTON_RIGHT, false, 130, 50);
+    Frame();
+    EXPECT_TRUE(input_.Check(CInput::kMouseRight, CInput::kReleased));
+    EXPECT_EQ(input_.GetMouseX(), 130);
+}
+
+TEST_F(InputTest, TwoWheelNotchesInOnePumpLeaveTheLastValue) {
+    Wheel(-1);
+    Wheel(-1);
+    Frame();
+    EXPECT_EQ(input_.GetWheel(), 120);
+    Frame();
+    EXPECT_EQ(input_.GetWheel(), 0);
+    Wheel(1);
+    Frame();
+    EXPECT_EQ(input_.GetWheel(), -120);
+}
+
+TEST_F(InputTest, LastKeyLatchHoldsForOneFrame) {
+    Key(SDL_SCANCODE_X, true);
+    Key(SDL_SCANCODE_Z, true);
+    Frame();
+    EXPECT_EQ(input_.GetLastKey(), 'Z');
+    Frame();
+    EXPECT_EQ(input_.GetLastKey(), 0);
+}
+
+TEST_F(InputTest, ConsumedFlagSilencesEveryQueryUntilTheNextUpdate) {
+    Key(SDL_SCANCODE_Z, true);
+    Frame();
+    input_.SetConsumed();
+    for (int key = 0; key < CInput::kKeyCount; ++key) {
+        for (int state = 0; state < 4; ++state) {
+            EXPECT_FALSE(input_.Check(key, state)) << key << " " << state;
+        }
+    }
+    Frame();
+    EXPECT_FALSE(input_.IsConsumed());
+    EXPECT_TRUE(input_.Check(CInput::kKeyZ, CInput::kHeld));
+    EXPECT_FALSE(input_.Check(CInput::kKeyCount, CInput::kUp));
+}
+
+TEST_F(InputTest, InactiveWindowReadsZerosAndAHeldKeyIsPressedAgainOnReturn) {
+    Key(SDL_SCANCODE_Z, true);
+    Key(SDL_SCANCODE_LCTRL, true);
+    EXPECT_EQ(Frame(), CInput::kPressed);
+    Focus(false);
+    EXPECT_EQ(Frame(), CInput::kUp);
+    EXPECT_EQ(input_.GetKeyState(CInput::kKeyLeftControl), CInput::kUp);
+    EXPECT_EQ(Frame(), CInput::kUp);
+    Focus(true);
+    EXPECT_EQ(Frame(), CInput::kPressed);
+    EXPECT_EQ(input_.GetKeyState(CInput::kKeyLeftControl), CInput::kPressed);
+}
+
+}  // namespace
