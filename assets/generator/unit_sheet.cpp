@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -128,7 +129,7 @@ Layer Explosion(int frame) {
     constexpr float kCentre = layout::kExplosionSize / 2.0f;
     Layer sprite(layout::kExplosionSize, layout::kExplosionSize);
     const float progress = static_cast<float>(frame) / (layout::kExplosionFrames - 1);
-    const float radius = 6.0f + 9.5f * std::sqrt(progress);
+    const float radius = 8.0f + 6.0f * std::sqrt(progress);
     const Colour core = Colour::FromArgb(0xfffff2b0);
     const Colour fire = Colour::FromArgb(0xffff9a2a);
     const Colour ember = Colour::FromArgb(0xffc8401a);
@@ -142,8 +143,9 @@ Layer Explosion(int frame) {
                 FractalNoise(static_cast<float>(x) / 5.0f, static_cast<float>(y) / 5.0f, seed, 3);
             const float d = std::sqrt(dx * dx + dy * dy) / radius + (noise - 0.5f) * 0.45f;
             // The hot centre burns out from the inside as the frames go on.
-            const float hole = progress * progress * 0.85f;
-            if (d > 1.0f || d < hole - 0.15f * noise) {
+            const float hole = std::max(0.0f, progress - 0.65f) * 2.2f;
+            const bool insideBox = std::fabs(dx) < kCentre - 1.0f && std::fabs(dy) < kCentre - 1.0f;
+            if (!insideBox || d > 1.0f || d < hole - 0.15f * noise) {
                 continue;
             }
             const float heat = std::clamp((1.0f - d) * (1.4f - progress * 1.2f) + noise * 0.25f, 0.0f, 1.0f);
