@@ -1,0 +1,66 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "client/shell/net_client.h"
+#include "client/shell/scene.h"
+
+// The scene between the login and a battle: the six channels with their teams and head counts,
+// the lobby's members, the chat, and the channel dialogs. Its dialog's controls are its model.
+class SceneLobby final : public Scene {
+public:
+    // Chat logs are saved into logFolder (the program's folder).
+    explicit SceneLobby(CNetClient& net = NetClient(), std::filesystem::path logFolder = ".");
+    ~SceneLobby() override;
+
+    void Update() override;
+    void Draw() override;
+    void Receive(const uint8_t* message, size_t length) override;
+    intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
+                          intptr_t lParam) override;
+    intptr_t CreateDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
+                              intptr_t lParam) override;
+    intptr_t EnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam) override;
+
+    // Main thread: appends a block of text to the chat log, dropping its oldest lines first.
+    void AppendToLog(const std::string& text);
+    // Main thread: saves the chat log as "%m%d_%H%M.txt" of the given local time; the file's name, or
+    // empty when it could not be written.
+    std::string SaveChatLog(const std::tm& localTime);
+
+    dialog::Handle DialogWindow() const { return dialogWindow_; }
+    dialog::Handle CreateDialogWindow() const { return createDialogWindow_; }
+    dialog::Handle EnterDialogWindow() const { return enterDialogWindow_; }
+    int OpenChannel() const { return openChannel_; }
+
+private:
+    enum class ChannelDialog { kCreate, kEnter };
+
+    void InitialiseDialog(dialog::Handle dialog);
+    intptr_t Command(int id);
+    void CreateOrDelete(int channel);
+    void OpenChannelDialog(ChannelDialog kind, int channel);
+    void CloseChannelDialog(dialog::Handle& window);
+    bool ChannelExists(int channel);
+    void BackToTitle();
+    void SendChatInput(dialog::Handle dialog);
+
+    void InitialiseEntry(dialog::Handle dialog);
+    void MoveTrackbar(dialog::Handle dialog, int trackbar);
+    void SubmitCreation(dialog::Handle dialog);
+    void SubmitEntry(dialog::Handle dialog);
+
+    void ReceiveEnterAccepted(const uint8_t* message, size_t length);
+
+    CNetClient& net_;
+    std::filesystem::path logFolder_;
+    dialog::Handle dialogWindow_ = dialog::kNoDialog;
+    dialog::Procedure savedInputBoxProc_ = nullptr;
+    dialog::Handle createDialogWindow_ = dialog::kNoDialog;
+    dialog::Handle enterDialogWindow_ = dialog::kNoDialog;
+    int openChannel_ = -1;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "client/shell/client_config.h"
+#include "client/shell/net_client.h"
+#include "client/shell/scene.h"
+
+// The first scene: the connection dialog with the server list and the player's name. It connects,
+// answers the server's greeting with the login and hands over to the lobby, or says why the attempt
+// failed and lets the player try again.
+class SceneTitle final : public Scene {
+public:
+    // How long an attempt waits for the login result.
+    static constexpr uint32_t kAttemptTimeoutMilliseconds = 2000;
+
+    explicit SceneTitle(CNetClient& net = NetClient(), std::string configFile = kClientConfigFile);
+    ~SceneTitle() override;
+
+    void Update() override;
+    void Draw() override;
+    void Receive(const uint8_t* message, size_t length) override;
+    intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
+                          intptr_t lParam) override;
+
+    dialog::Handle DialogWindow() const { return dialogWindow_; }
+    bool AttemptPending() const { return attemptStartTime_.load(std::memory_order_acquire) != kNoAttempt; }
+
+private:
+    static constexpr uint32_t kNoAttempt = 0xFFFFFFFF;
+
+    void InitialiseDialog(dialog::Handle dialog);
+    void StartAttempt();
+    // Ends the pending attempt; false when there was none (another path ended it first).
+    bool EndAttempt();
+    // One box per failed attempt; then the connection goes and the controls take input again.
+    void ReportFailure(const char* text);
+    void EnableInput();
+    void ReceiveLoginResult(uint8_t result);
+
+    CNetClient& net_;
+    std::string configFile_;
+    dialog::Handle dialogWindow_ = dialog::kNoDialog;
+    dialog::Procedure savedInputBoxProc_ = nullptr;
+    // Written by the main thread and the network thread.
+    std::atomic<uint32_t> attemptStartTime_{kNoAttempt};
+    std::mutex nameLock_;
+    std::string loginName_;
+};
