@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/lobby_helpers.h"
+#include "tests/support/server_process.h"
+
+namespace skarn::test {
+namespace {
+
+using protocol::Bytes;
+namespace op = protocol::opcode;
+
+constexpr int kRounds = 1000;
+
+// Every LobbyCounts seen must fit what can be true: only the one entrant is ever in a channel.
+void ExpectPlausibleCounts(const std::vector<Bytes>& messages) {
+    for (const Bytes& message : OfOpcode(messages, op::kLobbyCounts)) {
+        const auto counts = protocol::LobbyCounts::Read(message);
+        ASSERT_TRUE(counts);
+        EXPECT_LE(counts->lobby, 3);
+        int participants = 0;
+        for (const auto& channel : counts->teams) {
+            for (uint8_t team : channel) {
+                participants += team;
+            }
+        }
+        EXPECT_LE(participants, 1);
+        EXPECT_EQ(counts->teams[0][1] + counts->teams[0][2] + counts->teams[0][3], 0);
+    }
+}
+
+TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableConsistent) {
+    ServerProcess server;
+    const uint16_t port = server.Port();
+    auto creatorA = LoggedInClient(port, "creatorA");
+    auto creatorB = LoggedInClient(port, "creatorB");
+    auto entrant = LoggedInClient(port, "entrant");
+    const protocol::TeamNames teams{"A", "B", "", ""};
+
+    const auto churn = [&](TestClient& client) {
+        for (int round = 0; round < kRounds; ++round) {
+            client.Send(ChannelRequest(0, "race", teams));
+            client.Send(protocol::DeleteChannel{.channel = 0});
+        }
+    };
+    std::thread a([&] { churn(*creatorA); });
+    std::thread b([&] { churn(*creatorB); });
+    for (int round = 0; round < kRounds; ++round) {
+        entrant->Send(EntryRequest(0, 0));
+        entrant->Send(protocol::LeaveChannel{});
+    }
+    a.join();
+    b.join();
+    // The entrant's last request was a leave: it is in no channel now, so the last delete empties
+    // the table.
+    UntilEcho(*entrant, "entrant done");
+    ExpectPlausibleCounts(UntilEcho(*creatorB, "b done"));
+    ExpectPlausibleCounts(UntilEcho(*creatorA, "a done"));
+    creatorA->Send(protocol::DeleteChannel{.channel = 0});
+    UntilEcho(*creatorA, "deleted");
+
+    auto observer = LoggedInClient(port, "observer");
+    const std::vector<Bytes> seen = UntilEcho(*observer, "observed");
+    EXPECT_TRUE(OfOpcode(seen, op::kChannelInfo).empty());
+    const auto counts = OfOpcode(seen, op::kLobbyCounts);
+    ASSERT_EQ(counts.size(), 1u);
+    const auto lobbyCounts = protocol::LobbyCounts::Read(counts[0]);
+    EXPECT_EQ(lobbyCounts->lobby, OfOpcode(seen, op::kMemberInfo).size());
+    for (const auto& channel : lobbyCounts->teams) {
+        for (uint8_t team : channel) {
+            EXPECT_EQ(team, 0);
+        }
+    }
+    EXPECT_EQ(server.CountLines("Create CH"), server.CountLines("Delete CH"));
+
+    // The table still works as new.
+    creatorB->Send(ChannelRequest(0, "after", teams));
+    const auto info = OfOpcode(UntilEcho(*observer, "created"), op::kChannelInfo);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(protocol::ChannelInfo::Read(info[0])->name, "after");
+    observer->Send(EntryRequest(0, 1));
+    const auto accepted = observer->WaitFor<protocol::EnterAccepted>(op::kEnterAccepted);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->participant, 5);
+    EXPECT_EQ(server.CountLines("Caught exception"), 0u);
+}
+
+}  // namespace
+}  // namespace skarn::test
