@@ -28,6 +28,28 @@ struct CFont::LockedTarget {
     // Target position of pixels[0] when a clip rectangle narrows the target.
     int originX = 0;
     int originY = 0;
+    // The part that glyphs were written to, in target pixels; empty while nothing was written.
+    Rect written;
+
+    // Writes the glyph with its box at (left, top) of the target.
+    bool Paint(const skarn::font::GlyphBitmap& glyph, int left, int top, uint32_t colour, bool grey) {
+        left -= originX;
+        top -= originY;
+        skarn::font::GlyphClip clip;
+        if (!skarn::font::ClipGlyph(pixels, left, top, glyph.width, glyph.height, clip)) {
+            return false;
+        }
+        grey ? skarn::font::PaintGreyGlyph(pixels, glyph, left, top, colour)
+             : skarn::font::PaintOneBitGlyph(pixels, glyph, left, top, colour);
+        const Rect box{clip.left + originX, clip.top + originY, clip.right + originX, clip.bottom + originY};
+        if (written.right <= written.left) {
+            written = box;
+        } else {
+            written = Rect{std::min(written.left, box.left), std::min(written.top, box.top),
+                           std::max(written.right, box.right), std::max(written.bottom, box.bottom)};
+        }
+        return true;
+    }
 };
 
 CFont* CFont::Create(const char* faceName, int height, bool italic, bool bold, ProgressCallback progress) {
@@ -174,11 +196,15 @@ void CFont::UnlockTarget(const LockedTarget& locked) {
     if (targetKind_ != kBackBuffer) {
         return;
     }
-    // Drawn now, so the text lands in frame order; the layer is cleared for the next call.
-    const Rect whole{0, 0, locked.texture->GetImageWidth(), locked.texture->GetImageHeight()};
+    // Drawn now, so the text lands in frame order; the layer is cleared for the next call. Only the
+    // written part is drawn and cleared.
+    const Rect& written = locked.written;
+    if (written.right <= written.left) {
+        return;
+    }
     locked.texture->Update();
-    locked.texture->Draw(whole, 0.0f, whole, kUnmodulated, kAlphaBlending);
-    locked.texture->Fill(0);
+    locked.texture->Draw(written, 0.0f, written, kUnmodulated, kAlphaBlending);
+    locked.texture->FillRect(written, 0);
 }
 
 int CFont::DrawText(int x, int y, uint32_t colour, const char* format, ...) {
@@ -234,9 +260,7 @@ int CFont::DrawPlainText(int x, int y, uint32_t colour, std::string_view text) {
                 break;
             default: {
                 const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, false);
-                skarn::font::PaintOneBitGlyph(locked.pixels, glyph, pen - locked.originX,
-                                              y + rasteriser_->Ascent() - glyph.originY - locked.originY,
-                                              colour);
+                locked.Paint(glyph, pen, y + rasteriser_->Ascent() - glyph.originY, colour, false);
                 pen += widths.b + widths.c;
                 break;
             }
@@ -253,10 +277,7 @@ bool CFont::DrawCharSmooth(int x, int y, uint32_t colour, unsigned code) {
     }
     const bool grey = IsGraded();
     const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, grey);
-    const int left = x - locked.originX;
-    const int top = y + rasteriser_->Ascent() - glyph.originY - locked.originY;
-    const bool drawn = grey ? skarn::font::PaintGreyGlyph(locked.pixels, glyph, left, top, colour)
-                            : skarn::font::PaintOneBitGlyph(locked.pixels, glyph, left, top, colour);
+    const bool drawn = locked.Paint(glyph, x, y + rasteriser_->Ascent() - glyph.originY, colour, grey);
     UnlockTarget(locked);
     return drawn;
 }
