@@ -52,9 +52,10 @@ TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableCo
     }
     a.join();
     b.join();
-    // The entrant's last request was a leave: it is in no channel now, so the last delete empties
-    // the table.
-    UntilEcho(*entrant, "entrant done");
+    // A leave in the lobby unlists the entrant, so no echo can tell when it is done; its end can:
+    // the server handles what it sent before it sees the connection close.
+    entrant->Close();
+    ASSERT_TRUE(server.WaitForLine("#2 Close", 30s));
     ExpectPlausibleCounts(UntilEcho(*creatorB, "b done"));
     ExpectPlausibleCounts(UntilEcho(*creatorA, "a done"));
     creatorA->Send(protocol::DeleteChannel{.channel = 0});
@@ -76,6 +77,7 @@ TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableCo
 
     // The table still works as new.
     creatorB->Send(ChannelRequest(0, "after", teams));
+    UntilEcho(*creatorB, "created again");
     const auto info = OfOpcode(UntilEcho(*observer, "created"), op::kChannelInfo);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(protocol::ChannelInfo::Read(info[0])->name, "after");
