@@ -80,6 +80,7 @@ struct ApplicationState {
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext glContext = nullptr;
     bool videoStarted = false;
+    bool devicesOpen = false;
     std::atomic<SDL_Window*> window{nullptr};
     std::atomic<uint32_t> messageEvent{0};
     std::atomic<bool> quitRequested{false};
@@ -497,12 +498,16 @@ bool CApplication::CreateWindowAndDevices() {
         return false;
     }
     skarn::engine::OpenDevices(app.devices);
+    app.devicesOpen = true;
     return true;
 }
 
 void CApplication::Shutdown() {
     ApplicationState& app = App();
-    skarn::engine::CloseDevices(app.devices);
+    if (app.devicesOpen) {
+        skarn::engine::CloseDevices(app.devices);
+        app.devicesOpen = false;
+    }
     if (app.glContext != nullptr) {
         CGraphics::DestroyDevice();
         SDL_GL_DeleteContext(app.glContext);
