@@ -203,6 +203,7 @@ TEST_F(ChannelRulesTest, OwataDestroysTheSendersUnitsWithoutAChatLine) {
     UntilEcho(*quitter, "in");
     UntilEcho(*other, "in");
     quitter->Send(ChatRequest("/owata"));
+    EXPECT_EQ(Opcodes(UntilEcho(*quitter, "destroyed")), "d");
     const std::vector<Bytes> seen = UntilEcho(*other, "after");
     ASSERT_EQ(Opcodes(seen), "d");
     const auto count = protocol::UnitCount::Read(seen[0]);
