@@ -200,8 +200,8 @@ TEST_F(ChannelRulesTest, OwataDestroysTheSendersUnitsWithoutAChatLine) {
     ASSERT_TRUE(quitter->WaitFor(op::kEnterAccepted));
     other->Send(EntryRequest(0, 1));
     ASSERT_TRUE(other->WaitFor(op::kEnterAccepted));
-    UntilEcho(*quitter, "in");
     UntilEcho(*other, "in");
+    UntilEcho(*quitter, "in");
     quitter->Send(ChatRequest("/owata"));
     EXPECT_EQ(Opcodes(UntilEcho(*quitter, "destroyed")), "d");
     const std::vector<Bytes> seen = UntilEcho(*other, "after");
