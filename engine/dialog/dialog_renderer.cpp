@@ -711,6 +711,13 @@ bool HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && FilterKey(event.key)) {
         return true;
     }
+    // Escape would make the widget throw the edit away; a classic edit ignores it.
+    const bool editFocused =
+        HostState().Find(HostState().focusedDialog, HostState().focusedControl) != nullptr;
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_ESCAPE &&
+        editFocused) {
+        return true;
+    }
     if (event.type == SDL_TEXTINPUT && FocusedFiltered() != nullptr) {
         const std::string kept = FilterText(event.text.text);
         if (kept.empty()) {

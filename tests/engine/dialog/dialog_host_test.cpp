@@ -234,6 +234,9 @@ TEST_F(DialogHostTest, EditsCountTheirLimitInShiftJisBytesAndRefuseWhatTheyCanno
     Focus(kDigits);
     skarn::test::TypeText("1a-2");
     EXPECT_EQ(DialogHost().GetText(dialog_, kDigits), "12");
+    skarn::test::PressKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    skarn::test::TypeText("3");
+    EXPECT_EQ(DialogHost().GetText(dialog_, kDigits), "123") << "Escape keeps what was typed";
 }
 
 TEST_F(DialogHostTest, FiltersSeeKeysAndCharactersFirstAndMaySwallowThem) {
