@@ -8,6 +8,7 @@ namespace skarn::input {
 namespace {
 
 skarn::engine::CallbackHandle observerHandle = 0;
+Uint32 followedWindowId = 0;
 
 DeviceState& MutableState() {
     static DeviceState state;
@@ -120,9 +121,12 @@ void BringUpInput(SDL_Window* window) {
 
 void FollowWindow() {
     SDL_Window* window = skarn::engine::GetSdlWindow();
-    if (window == CTextInput::GetContext()) {
+    // A new window may reuse the address of an old one; its id is new.
+    const Uint32 windowId = window != nullptr ? SDL_GetWindowID(window) : 0;
+    if (window == CTextInput::GetContext() && windowId == followedWindowId) {
         return;
     }
+    followedWindowId = windowId;
     if (window != nullptr) {
         BringUpInput(window);
     } else {

@@ -7,25 +7,25 @@
 
 namespace {
 
-// The game's input object and wheel hook, as the client keeps them: one for the whole program.
+// The game's input object, as the client keeps it: one for the whole program.
 CInput& GameInputForTests() {
     static CInput input;
-    static const bool hooked = [] {
-        return CApplication::AddMessageHook(
-                   WindowMessage::kMouseWheel,
-                   [](uintptr_t wParam, intptr_t) {
-                       input.SetWheelLatch(-static_cast<int16_t>(static_cast<uint16_t>(wParam >> 16)));
-                   }) == 1 &&
-               CApplication::AddMessageHook(WindowMessage::kKeyDown, [](uintptr_t wParam, intptr_t) {
-                   input.SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
-               }) == 1;
-    }();
-    EXPECT_TRUE(hooked);
     return input;
 }
 
 class InputTest : public skarn::test::OffscreenEngineTest {
 protected:
+    // The game's wheel and key hooks; the frame forgets its hooks when it shuts down.
+    static void SetUpTestSuite() {
+        OffscreenEngineTest::SetUpTestSuite();
+        CApplication::AddMessageHook(WindowMessage::kMouseWheel, [](uintptr_t wParam, intptr_t) {
+            GameInputForTests().SetWheelLatch(-static_cast<int16_t>(static_cast<uint16_t>(wParam >> 16)));
+        });
+        CApplication::AddMessageHook(WindowMessage::kKeyDown, [](uintptr_t wParam, intptr_t) {
+            GameInputForTests().SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
+        });
+    }
+
     void SetUp() override {
         OffscreenEngineTest::SetUp();
         CGraphics::EndScene();
