@@ -6,10 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "common/text/encoding.h"
 #include "engine/dialog/dialog_attach.h"
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/engine/dialog/dialog_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -346,6 +349,57 @@ TEST_F(DialogHostTest, AMessageBoxOnTheMainThreadPumpsAndDrawsUntilAnswered) {
     EXPECT_EQ(CApplication::ShowMessage(MessageBoxStyle::kIconError, "Error", "%s", "It domain is bad."),
               dialog::kIdOk);
     EXPECT_EQ(dialog::TopMessageBox(), 0u);
+}
+
+TEST_F(DialogHostTest, PositionsAreDialogUnitsOfOneAndAHalfByOneAndFiveEighthsPixels) {
+    float button[4] = {};
+    ASSERT_TRUE(dialog::ControlRectangle(dialog_, kConnect, button));
+    EXPECT_EQ(button[2] - button[0], 75.0f) << "50 units across";
+    EXPECT_EQ(button[3] - button[1], 22.0f) << "14 units down";
+    float label[4] = {};
+    ASSERT_TRUE(dialog::ControlRectangle(dialog_, kLabel, label));
+    EXPECT_EQ(button[0] - label[0], 150.0f - 7.0f) << "x 100 against x 5";
+    EXPECT_EQ(button[1] - label[1], 308.0f - 8.0f) << "y 190 against y 5";
+}
+
+// The window's own pixel, as the dialogs drew it over a cleared frame.
+uint32_t DrawnPixel(int x, int y) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    dialog::DrawDialogs();
+    uint8_t rgba[4] = {};
+    glReadPixels(x, skarn::test::kScreenHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return static_cast<uint32_t>(rgba[0]) << 16 | rgba[1] << 8 | rgba[2];
+}
+
+TEST_F(DialogHostTest, ABitmapPaintsTheClientAreaAndTextsArePaintedAtPixelPositions) {
+    skarn::test::TempDir folder;
+    const std::string bitmap = (folder.Path() / "logo.bmp").string();
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_FillRect(red, nullptr, SDL_MapRGB(red->format, 255, 0, 0));
+    ASSERT_EQ(SDL_SaveBMP(red, bitmap.c_str()), 0);
+    SDL_FreeSurface(red);
+
+    dialog::DialogTemplate layout;
+    layout.caption = "logo";
+    layout.width = 100;
+    layout.height = 60;
+    layout.backgroundBitmap = bitmap;
+    layout.paintedTexts = {{20, 40, "label", 0xFFFFFFFF, 0xFF000000}};
+    layout.controls = {{kLabel, ControlKind::kStatic, 0, 0, 1, 1, "", 0}};
+    const Handle painted = DialogHost().Create(layout, dialog::kNoDialog, Record);
+    skarn::test::DialogFrames(2);
+    float origin[4] = {};
+    ASSERT_TRUE(dialog::ControlRectangle(painted, kLabel, origin));
+    const int x = static_cast<int>(origin[0]);
+    const int y = static_cast<int>(origin[1]);
+    EXPECT_EQ(DrawnPixel(x + 2, y + 2), 0xFF0000u) << "inside the bitmap";
+    EXPECT_EQ(DrawnPixel(x + 63, y + 31), 0xFF0000u) << "its last pixel";
+    EXPECT_NE(DrawnPixel(x + 70, y + 20), 0xFF0000u) << "the dialog's face beside it";
+    EXPECT_EQ(DrawnPixel(x + 20, y + 40), 0x000000u) << "the text's background starts at its position";
+    EXPECT_NE(DrawnPixel(x + 19, y + 39), 0x000000u);
+    DialogHost().Destroy(painted);
 }
 
 TEST(DialogQueueTest, AbandoningReleasesWaitingCallersAndRefusesLaterOnes) {
