@@ -3,7 +3,6 @@
 // A fixed character set pre-rendered once into atlas textures and drawn as textured quads through one
 // sprite batch per atlas: one quad per character and no rasteriser work per frame.
 
-#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <string_view>

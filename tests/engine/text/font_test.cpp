@@ -204,6 +204,9 @@ TEST_F(FontTest, BackBufferTextIsDrawnInFrameOrder) {
     for (const uint32_t pixel : CGraphics::ReadPixels(Rect{kHeight, 0, 100, 40})) {
         ASSERT_EQ(pixel & 0xFFFFFF, 0x0000FFu);
     }
+    // Text over the screen's corner is cut at the edges.
+    EXPECT_EQ(font_->DrawText(792, 592, kWhite, "%s", "\x81\xA1\x81\xA1"), 2 * kHeight);
+    EXPECT_EQ(RgbAt(799, 599), 0xFFFFFFu);
     // The layer is cleared after each call: a later call does not repeat the earlier text.
     font_->DrawText(200, 200, kWhite, "%s", "A");
     red->Draw(Rect{0, 0, kHeight, kHeight}, 0.0f, source, kWhite, 0);
