@@ -39,17 +39,15 @@ public:
     // Ends the connection: its thread notices within one receive wait.
     void Kick() { SetActive(false); }
 
-    // The connection thread: started when a connection is accepted into the slot, joined before
-    // the slot takes the next one.
+    // The connection thread: started when a connection is accepted into the slot; it marks the
+    // slot idle as its last step, and is joined before the slot takes the next connection.
     template <typename Body>
     void StartThread(Body body) {
-        threadEnded_.store(false, std::memory_order_release);
-        thread_ = std::thread([this, body] {
-            body(*this);
-            threadEnded_.store(true, std::memory_order_release);
-        });
+        idle_.store(false, std::memory_order_release);
+        thread_ = std::thread([this, body] { body(*this); });
     }
-    bool ThreadEnded() const { return threadEnded_.load(std::memory_order_acquire); }
+    void MarkIdle() { idle_.store(true, std::memory_order_release); }
+    bool Idle() const { return idle_.load(std::memory_order_acquire); }
     void JoinThread();
 
     std::string Name() const;
@@ -78,7 +76,7 @@ public:
 private:
     const int slot_;
     std::atomic<bool> active_{false};
-    std::atomic<bool> threadEnded_{true};
+    std::atomic<bool> idle_{true};
     std::thread thread_;
     mutable std::mutex nameLock_;
     std::string name_;

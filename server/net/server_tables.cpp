@@ -109,7 +109,7 @@ void ServerTables::ListenLoop() {
 
 void ServerTables::AcceptOne() {
     int slot = 0;
-    while (slot < CClientComm::kSlots && owned_[slot] && !owned_[slot]->ThreadEnded()) {
+    while (slot < CClientComm::kSlots && owned_[slot] && !owned_[slot]->Idle()) {
         ++slot;
     }
     if (slot == CClientComm::kSlots) {
@@ -195,10 +195,12 @@ void ServerTables::RunConnection(CClientComm& connection) {
         log_.Log("#%d Caught exception", slot);
     }
     dialog_.SetUserLine(slot, "");
-    log_.Log("#%d Close", slot);
     connection.Units().ClearAll();
     connection.Close();
     connection.SetActive(false);
+    connection.MarkIdle();
+    // Last, so that the slot is free for the next connection once the line is there.
+    log_.Log("#%d Close", slot);
 }
 
 void ServerTables::Reply(CClientComm* to, const char* format, ...) {
