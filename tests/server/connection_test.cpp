@@ -61,6 +61,17 @@ TEST(ServerStartTest, WithoutOptionsTheServiceStaysClosed) {
     EXPECT_EQ(server.CountLines("Listen start"), server.CountLines("PORT:24500"));
 }
 
+TEST(ServerStartTest, PortInUseLogsBindErrorAndCloseStillWorks) {
+    ServerProcess first;
+    ServerProcess::Options options;
+    options.arguments = {"--headless", "--open", "--port", std::to_string(first.Port())};
+    ServerProcess second(options);
+    ASSERT_TRUE(second.WaitForLine("Socket bind error"));
+    EXPECT_EQ(second.CountLines("Listen start"), 0u);
+    second.SendConsoleLine("/close");
+    EXPECT_TRUE(second.WaitForLine("Socket Close"));
+}
+
 TEST(ConnectionTest, GreetsWithKeepAliveAfterTheFirstSilentWaitAndAcceptsTheLogin) {
     ServerProcess server;
     const auto connected = Clock::now();
