@@ -7,6 +7,7 @@
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
+#include "client/ui/ui_resources.h"
 #include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
@@ -98,6 +99,7 @@ void GameMain() {
     depthBuffer = CSurface::CreateDepthStencil(kScreenWidth, kScreenHeight);
     depthBuffer->SetDepthStencil();
     CGraphics::SetClientStartState();
+    CreateUiResources();
 
     currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
@@ -113,6 +115,7 @@ void GameMain() {
     StopNetworkThread();
     NetClient().Disconnect();
     DestroyCurrentScene();
+    ReleaseUiResources();
     Release(depthBuffer);
     Release(textFont);
     Release(hudFont);
