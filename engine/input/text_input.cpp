@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/input/clipboard.h"
 #include "engine/input/cp932_conversion.h"
@@ -26,6 +27,8 @@ struct Composition {
 
 struct TextInputState {
     SDL_Window* window = nullptr;
+    // The input method is switched off: SDL's text input is stopped and keys type their characters.
+    bool directKeys = false;
     CTextEditor editor;
     Composition composition;
 };
@@ -49,6 +52,44 @@ void SetComposition(const SDL_TextEditingEvent& editing) {
             ? converted.OffsetOfCharacter(editing.start + editing.length) - composition.targetStart
             : 0;
     composition.cursor = composition.targetStart;
+}
+
+// With the input method off: the character a key types on a US layout, or 0.
+char DirectCharacter(const SDL_Keysym& key) {
+    static constexpr std::string_view kUnshifted = "`1234567890-=[]\\;',./";
+    static constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+        return 0;
+    }
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        const bool upper = shift != ((key.mod & KMOD_CAPS) != 0);
+        return static_cast<char>((upper ? 'A' : 'a') + (key.sym - SDLK_a));
+    }
+    if (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9) {
+        return static_cast<char>('1' + (key.sym - SDLK_KP_1));
+    }
+    if (key.sym == SDLK_KP_0) {
+        return '0';
+    }
+    if (key.sym == SDLK_SPACE) {
+        return ' ';
+    }
+    if (key.sym <= 0 || key.sym > 0x7F) {
+        return 0;
+    }
+    const size_t index = kUnshifted.find(static_cast<char>(key.sym));
+    if (index == std::string_view::npos) {
+        return 0;
+    }
+    return shift ? kShifted[index] : kUnshifted[index];
+}
+
+void ReopenInputMethod() {
+    if (State().window != nullptr && State().directKeys) {
+        State().directKeys = false;
+        SDL_StartTextInput();
+    }
 }
 
 // The editing keys; while the input method composes, the keys are its own.
@@ -97,6 +138,7 @@ namespace skarn::input {
 
 void StartTextInput(SDL_Window* window) {
     State().window = window;
+    State().directKeys = false;
     State().composition = {};
     SDL_StartTextInput();
 }
@@ -106,6 +148,7 @@ void StopTextInput() {
         SDL_StopTextInput();
     }
     State().window = nullptr;
+    State().directKeys = false;
     State().editor.Detach();
     State().composition = {};
 }
@@ -126,6 +169,11 @@ void HandleTextEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             HandleEditingKey(event.key);
+            if (State().directKeys) {
+                if (const char character = DirectCharacter(event.key.keysym)) {
+                    CTextInput::InsertChar(static_cast<unsigned char>(character));
+                }
+            }
             break;
         default:
             break;
@@ -139,10 +187,12 @@ void CTextInput::Attach(char* buffer, int maxLength, int* cursor, int* anchor) {
     if (State().window == nullptr) {
         return;
     }
+    ReopenInputMethod();
     State().editor.Attach(buffer, maxLength, cursor, anchor);
 }
 
 void CTextInput::Detach() {
+    ReopenInputMethod();
     State().editor.Detach();
 }
 
@@ -155,14 +205,16 @@ void* CTextInput::GetContext() {
 }
 
 bool CTextInput::IsOpen() {
-    return State().window != nullptr && !State().composition.text.empty();
+    return State().window != nullptr && !State().directKeys;
 }
 
 void CTextInput::Close() {
-    if (State().window == nullptr) {
+    if (State().window == nullptr || State().directKeys) {
         return;
     }
     SDL_ClearComposition();
+    SDL_StopTextInput();
+    State().directKeys = true;
     State().composition = {};
 }
 

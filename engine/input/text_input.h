@@ -14,7 +14,8 @@ public:
     // The window whose text input this is, or null before bring-up and after shutdown.
     static void* GetContext();
 
-    // Whether the input method is composing; Close cancels the composition.
+    // Whether the input method is on. Close cancels any composition and switches it off: keys then
+    // type their characters directly, until a buffer is attached or detached again.
     static bool IsOpen();
     static void Close();
 

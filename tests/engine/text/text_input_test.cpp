@@ -20,10 +20,7 @@ protected:
         ASSERT_NE(CTextInput::GetContext(), nullptr);
         Pump();
     }
-    void TearDown() override {
-        CTextInput::Close();
-        CTextInput::Detach();
-    }
+    void TearDown() override { CTextInput::Detach(); }
 
     void Attach(const char* text, int maxLength) {
         std::memset(buffer_, 0, sizeof buffer_);
@@ -107,7 +104,6 @@ TEST_F(TextInputTest, EditingKeysDriveTheEditor) {
 }
 
 TEST_F(TextInputTest, CompositionAndTargetClauseComeFromEditingEvents) {
-    EXPECT_FALSE(CTextInput::IsOpen());
     Compose("\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x94", 2, 2);  // にほんご, target "んご"
     Pump();
     EXPECT_TRUE(CTextInput::IsOpen());
@@ -132,12 +128,34 @@ TEST_F(TextInputTest, CompositionAndTargetClauseComeFromEditingEvents) {
     EXPECT_EQ(CTextInput::GetCompositionCursor(), 2);
     EXPECT_EQ(CTextInput::GetClauseLength(0), 4);
 
-    CTextInput::Close();
-    EXPECT_FALSE(CTextInput::IsOpen());
-    EXPECT_EQ(CTextInput::GetTargetStart(), 0);
     Type("\xE6\x97\xA5");  // the committed 日
     Pump();
     EXPECT_EQ(Text(), "\x93\xFA");
+    EXPECT_EQ(CTextInput::GetTargetStart(), 0);
+}
+
+TEST_F(TextInputTest, ClosedInputMethodLetsKeysTypeDirectlyUntilTheNextAttach) {
+    EXPECT_TRUE(CTextInput::IsOpen());
+    Compose("\xE3\x81\x82", 0, 1);
+    Pump();
+    CTextInput::Close();
+    EXPECT_FALSE(CTextInput::IsOpen());
+    EXPECT_EQ(CTextInput::GetTargetStart(), 0);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Key(SDLK_1);
+    Key(SDLK_a, KMOD_LSHIFT);
+    Key(SDLK_SLASH, KMOD_LSHIFT);
+    Key(SDLK_KP_5);
+    Key(SDLK_c, KMOD_LCTRL);
+    Pump();
+    EXPECT_EQ(Text(), "1A?5");
+    Attach("", 20);
+    EXPECT_TRUE(CTextInput::IsOpen());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    Key(SDLK_1);
+    Type("2");
+    Pump();
+    EXPECT_EQ(Text(), "2");
 }
 
 class ClipboardTest : public TextInputTest {
