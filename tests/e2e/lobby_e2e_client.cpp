@@ -1,0 +1,387 @@
+// The game client with a scripted user: the same start-up and frame loop as the Skarn program, plus a
+// driver that reads one command per line from standard input, acts on the dialogs with real mouse and
+// keyboard events, and answers on standard output ("ok ..." or "fail ...").
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "client/scenes/scene_lobby.h"
+#include "client/scenes/scene_title.h"
+#include "client/shell/game_main.h"
+#include "client/shell/scene.h"
+#include "common/text/encoding.h"
+#include "engine/app/application.h"
+#include "engine/app/platform.h"
+#include "engine/dialog/dialog_host.h"
+#include "engine/dialog/dialog_renderer.h"
+#include "engine/dialog/dialog_state.h"
+#include "engine/graphics/graphics.h"
+
+namespace {
+
+// Frames a wait may take before it fails (the loop runs at 60 frames per second).
+constexpr int kWaitFrames = 900;
+
+class Commands {
+public:
+    void Push(std::string line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+    std::optional<std::string> Pop() {
+        std::lock_guard lock(mutex_);
+        if (lines_.empty()) {
+            return std::nullopt;
+        }
+        std::string line = std::move(lines_.front());
+        lines_.pop_front();
+        return line;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+};
+
+Commands& TheCommands() {
+    static Commands commands;
+    return commands;
+}
+
+void Reply(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string Shown(const std::string& cp932) {
+    std::string utf8 = skarn::text::Cp932ToUtf8ForDisplay(cp932);
+    std::string escaped;
+    for (char c : utf8) {
+        if (c == '\r') {
+            continue;
+        }
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return escaped;
+}
+
+// The open dialog a name stands for, found by what it holds.
+dialog::Handle FindDialog(const std::string& name) {
+    if (name == "box") {
+        return dialog::TopMessageBox();
+    }
+    struct Mark {
+        const char* name;
+        int id;
+        dialog::ControlKind kind;
+    };
+    const Mark marks[] = {{"title", 1001, dialog::ControlKind::kCombo},
+                          {"lobby", 1005, dialog::ControlKind::kList},
+                          {"create", 1047, dialog::ControlKind::kCheck},
+                          {"enter", 1067, dialog::ControlKind::kStatic}};
+    for (const Mark& mark : marks) {
+        if (name != mark.name) {
+            continue;
+        }
+        for (auto& [handle, entry] : dialog::DialogHost().InternalState().dialogs) {
+            const dialog::Control* control = entry.Find(mark.id);
+            if (!entry.messageBox && control != nullptr && control->spec.kind == mark.kind) {
+                return handle;
+            }
+        }
+    }
+    return dialog::kNoDialog;
+}
+
+std::string SceneName() {
+    Scene* scene = currentScene.load();
+    if (scene == nullptr) {
+        return "none";
+    }
+    if (dynamic_cast<SceneTitle*>(scene) != nullptr) {
+        return "title";
+    }
+    if (dynamic_cast<SceneLobby*>(scene) != nullptr) {
+        return "lobby";
+    }
+    return "other";
+}
+
+void PushMouse(uint32_t type, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = static_cast<int>(x);
+        event.motion.y = static_cast<int>(y);
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = static_cast<int>(x);
+        event.button.y = static_cast<int>(y);
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+    }
+    SDL_PushEvent(&event);
+}
+
+void PushKey(uint32_t type, SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+// One command in progress: called once per pump with the frame count since it began; true when done.
+using Step = std::function<bool(int frame)>;
+
+// Runs check every frame until it answers or the frames run out.
+Step Waiting(std::function<std::optional<std::string>()> check, std::string failure) {
+    return [check = std::move(check), failure = std::move(failure)](int frame) {
+        if (auto answer = check()) {
+            Reply("ok " + *answer);
+            return true;
+        }
+        if (frame >= kWaitFrames) {
+            Reply("fail " + failure);
+            return true;
+        }
+        return false;
+    };
+}
+
+Step Click(const std::string& dialogName, int id) {
+    auto x = std::make_shared<float>(0);
+    auto y = std::make_shared<float>(0);
+    auto found = std::make_shared<int>(-1);
+    return [=](int frame) {
+        if (*found < 0) {
+            float rectangle[4] = {};
+            const dialog::Handle target = FindDialog(dialogName);
+            if (target != dialog::kNoDialog && dialog::ControlRectangle(target, id, rectangle)) {
+                *x = (rectangle[0] + rectangle[2]) / 2;
+                *y = (rectangle[1] + rectangle[3]) / 2;
+                *found = frame;
+                PushMouse(SDL_MOUSEMOTION, *x, *y);
+            } else if (frame >= kWaitFrames) {
+                Reply("fail no control " + std::to_string(id) + " in " + dialogName);
+                return true;
+            }
+            return false;
+        }
+        const int since = frame - *found;
+        if (since == 2) {
+            PushMouse(SDL_MOUSEBUTTONDOWN, *x, *y);
+        } else if (since == 3) {
+            PushMouse(SDL_MOUSEBUTTONUP, *x, *y);
+        } else if (since == 5) {
+            Reply("ok");
+            return true;
+        }
+        return false;
+    };
+}
+
+Step Type(const std::string& utf8) {
+    return [utf8](int frame) {
+        if (frame == 0) {
+            // SDL's text event holds 32 bytes; split on character boundaries.
+            size_t start = 0;
+            while (start < utf8.size()) {
+                size_t end = std::min(utf8.size(), start + 24);
+                while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+                    --end;
+                }
+                SDL_Event event{};
+                event.type = SDL_TEXTINPUT;
+                std::memcpy(event.text.text, utf8.data() + start, end - start);
+                SDL_PushEvent(&event);
+                start = end;
+            }
+        }
+        if (frame == 3) {
+            Reply("ok");
+            return true;
+        }
+        return false;
+    };
+}
+
+Step Key(bool shift) {
+    return [shift](int frame) {
+        const uint16_t modifiers = shift ? KMOD_LSHIFT : KMOD_NONE;
+        if (frame == 0) {
+            if (shift) {
+                SDL_SetModState(KMOD_LSHIFT);
+            }
+            PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, modifiers);
+        } else if (frame == 1) {
+            PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, modifiers);
+        } else if (frame == 3) {
+            SDL_SetModState(KMOD_NONE);
+            Reply("ok");
+            return true;
+        }
+        return false;
+    };
+}
+
+std::string RestOf(std::istringstream& words) {
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') {
+        rest.erase(0, 1);
+    }
+    return rest;
+}
+
+std::optional<std::string> ControlText(const std::string& dialogName, int id) {
+    const dialog::Handle target = FindDialog(dialogName);
+    if (target == dialog::kNoDialog) {
+        return std::nullopt;
+    }
+    return Shown(dialog::DialogHost().GetText(target, id));
+}
+
+Step Parse(const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "click") {
+        std::string name;
+        int id = 0;
+        words >> name >> id;
+        return Click(name, id);
+    }
+    if (verb == "type") {
+        return Type(RestOf(words));
+    }
+    if (verb == "enter" || verb == "shiftenter") {
+        return Key(verb == "shiftenter");
+    }
+    if (verb == "shot") {
+        std::string name;
+        words >> name;
+        return [name](int frame) {
+            if (frame == 0) {
+                CGraphics::RequestScreenshot(name);
+            }
+            if (frame == 2) {
+                Reply("ok");
+                return true;
+            }
+            return false;
+        };
+    }
+    if (verb == "text" || verb == "waittext") {
+        std::string name;
+        int id = 0;
+        words >> name >> id;
+        const std::string wanted = verb == "waittext" ? RestOf(words) : std::string();
+        return Waiting(
+            [=]() -> std::optional<std::string> {
+                auto text = ControlText(name, id);
+                return text && text->find(wanted) != std::string::npos ? text : std::nullopt;
+            },
+            "text of " + std::to_string(id) + " in " + name);
+    }
+    if (verb == "row") {
+        std::string name;
+        int id = 0;
+        int row = 0;
+        words >> name >> id >> row;
+        const std::string wanted = RestOf(words);
+        return Waiting(
+            [=]() -> std::optional<std::string> {
+                const dialog::Handle target = FindDialog(name);
+                if (target == dialog::kNoDialog) {
+                    return std::nullopt;
+                }
+                const std::string shown = Shown(dialog::DialogHost().GetRow(target, id, row));
+                return shown.find(wanted) != std::string::npos ? std::optional(shown) : std::nullopt;
+            },
+            "row " + std::to_string(row) + " of " + std::to_string(id));
+    }
+    if (verb == "waitdialog" || verb == "waitgone") {
+        std::string name;
+        words >> name;
+        const bool present = verb == "waitdialog";
+        return Waiting(
+            [=]() -> std::optional<std::string> {
+                return (FindDialog(name) != dialog::kNoDialog) == present ? std::optional<std::string>("")
+                                                                          : std::nullopt;
+            },
+            name);
+    }
+    if (verb == "scene" || verb == "waitscene") {
+        std::string wanted;
+        words >> wanted;
+        return Waiting(
+            [=]() -> std::optional<std::string> {
+                const std::string name = SceneName();
+                return wanted.empty() || name == wanted ? std::optional(name) : std::nullopt;
+            },
+            "scene is " + SceneName());
+    }
+    if (verb == "quit") {
+        return [](int) {
+            Reply("ok");
+            CApplication::Quit();
+            return true;
+        };
+    }
+    return [line](int) {
+        Reply("fail unknown command: " + line);
+        return true;
+    };
+}
+
+struct Driver {
+    Step step;
+    int frame = 0;
+};
+
+void DriveOneFrame(Driver& driver) {
+    if (!driver.step) {
+        auto line = TheCommands().Pop();
+        if (!line) {
+            return;
+        }
+        driver.step = Parse(*line);
+        driver.frame = 0;
+    }
+    if (driver.step(driver.frame++)) {
+        driver.step = nullptr;
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::thread reader([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            TheCommands().Push(line);
+        }
+        // The test went away: end as a closed window would.
+        TheCommands().Push("quit");
+    });
+    reader.detach();
+    static Driver driver;
+    return CApplication::Run(nullptr, GameInit, [] {
+        skarn::engine::AddPumpCallback([] { DriveOneFrame(driver); });
+        Reply("ready");
+        GameMain();
+    });
+}
