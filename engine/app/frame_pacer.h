@@ -25,7 +25,10 @@ public:
     void SetFrameRate(int framesPerSecond);
     // Waits for the frame's slot; returns the measured rate when a measuring window of a second ends.
     std::optional<float> Pace(FrameClock& clock);
-    void Restart() { started_ = false; }
+    void Restart() {
+        started_ = false;
+        frameCounter_ = 0;
+    }
 
     int GetFrameCounter() const { return frameCounter_; }
     uint32_t GetLastFrameTime() const { return lastFrameTime_; }

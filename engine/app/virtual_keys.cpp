@@ -1,5 +1,7 @@
 #include "engine/app/virtual_keys.h"
 
+#include <algorithm>
+
 #include "engine/app/application.h"
 
 namespace skarn::engine {
@@ -118,7 +120,8 @@ uintptr_t WheelMessageParameter(const SDL_MouseWheelEvent& event) {
     if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
         notches = -notches;
     }
-    const auto travel = static_cast<int16_t>(notches * kWheelDelta);
+    // The travel must fit the message's signed 16-bit word.
+    const auto travel = static_cast<int16_t>(std::clamp(notches * kWheelDelta, -32760, 32760));
     return static_cast<uintptr_t>(static_cast<uint16_t>(travel)) << 16;
 }
 

@@ -78,14 +78,15 @@ void CSprite::SetTexture(CTexture* texture, int stage) {
     if (stage < 0 || stage >= kMaxStages) {
         return;
     }
+    // The new reference is taken first: the new texture may be the old one, held by this batch alone.
+    CTexture* bound = texture != nullptr && texture->IsLoaded() ? texture : nullptr;
+    if (bound != nullptr) {
+        bound->AddRef();
+    }
     if (textures_[stage] != nullptr) {
         textures_[stage]->Release();
-        textures_[stage] = nullptr;
     }
-    if (texture != nullptr && texture->IsLoaded()) {
-        texture->AddRef();
-        textures_[stage] = texture;
-    }
+    textures_[stage] = bound;
 }
 
 CTexture* CSprite::GetTexture(int stage) const {

@@ -84,6 +84,20 @@ TEST(SpriteStaging, QuadGetsTwoTrianglesWithThePixelCentreOffsetAndTextureCorner
     texture->Release();
 }
 
+TEST(SpriteStaging, BindingTheSameTextureAgainKeepsItAlive) {
+    CTexture* texture = CTexture::Create(4, 4, true);
+    CSprite* sprite = CSprite::Create(1, 1, kBlendAlpha);
+    sprite->SetTexture(texture, 0);
+    texture->Release();
+    sprite->SetTexture(texture, 0);
+    ASSERT_EQ(sprite->GetTexture(0), texture);
+    EXPECT_EQ(texture->GetReferenceCount(), 1);
+    EXPECT_TRUE(texture->IsLoaded());
+    sprite->SetTexture(nullptr, 0);
+    EXPECT_EQ(sprite->GetTexture(0), nullptr);
+    sprite->Release();
+}
+
 TEST(SpriteStaging, QuadOutsideTheClipAddsNothingAndACrossingQuadIsCut) {
     CSprite* sprite = CSprite::Create(8, 0, kBlendAlpha);
     const Rect clip{-100, -100, 10, 100};
