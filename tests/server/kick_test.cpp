@@ -30,6 +30,13 @@ public:
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
+    // Waits up to five seconds for a log line with the text.
+    bool WaitLogged(std::string_view text) {
+        for (int wait = 0; wait < 1000 && !Logged(text); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Logged(text);
+    }
 
 private:
     CServerDialog dialog_;
@@ -54,7 +61,7 @@ TEST(KickTest, KickEndsTheConnectionLikeADisconnection) {
     const auto counts = other.WaitFor<protocol::LobbyCounts>(protocol::opcode::kLobbyCounts);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->lobby, 1);
-    EXPECT_TRUE(server.Logged("#0 Close"));
+    EXPECT_TRUE(server.WaitLogged("#0 Close"));
     EXPECT_FALSE(server.Logged("Signal timeout"));
     EXPECT_EQ(server.Dialog().UserLines()[0], "");
 }
