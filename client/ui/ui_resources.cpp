@@ -9,9 +9,9 @@ CTexture* uiTexture = nullptr;
 CSprite* uiSprite = nullptr;
 LabelAtlas* uiLabels = nullptr;
 
-void CreateUiResources() {
+void CreateUiResources(const char* picture) {
     ReleaseUiResources();
-    uiTexture = CTexture::CreateFromFile(ui_resources::kPicture, ui_resources::kColourKey, false);
+    uiTexture = CTexture::CreateFromFile(picture, ui_resources::kColourKey, false);
     uiSprite = CSprite::Create(ui_resources::kBatchQuads, ui_draw::kOneStage, kBlendAlpha);
     uiSprite->SetTexture(uiTexture, 0);
     uiLabels = new LabelAtlas(ui_resources::kLabelCellHeight, ui_resources::kLabelAtlasSize,

@@ -23,7 +23,8 @@ extern CTexture* uiTexture;
 extern CSprite* uiSprite;
 extern LabelAtlas* uiLabels;
 
-void CreateUiResources();
+// The picture path is relative to the program folder.
+void CreateUiResources(const char* picture = ui_resources::kPicture);
 // Label cells of the UI atlas: -1 for no text or a full atlas; drawing and removing -1 do nothing.
 int AddUiLabel(const char* text, uint32_t colour);
 void RemoveUiLabel(int cell);

@@ -1,0 +1,141 @@
+#include "tests/client/ui/ui_fixture.h"
+
+#include <cstring>
+
+#include "client/battle/player.h"
+#include "client/shell/game_main.h"
+#include "client/shell/scene.h"
+#include "client/ui/ui_resources.h"
+#include "engine/app/platform.h"
+#include "engine/font/font.h"
+#include "engine/input/input.h"
+#include "engine/input/text_input.h"
+
+namespace skarn::test {
+
+void UiTest::SetUpTestSuite() {
+    GameInit();
+    OffscreenEngineTest::SetUpTestSuite();
+    textFont = CFont::Create("MS Gothic", 16, false, false);
+    CreateUiResources(SKARN_BIN_DIR "/img/ui.bmp");
+}
+
+void UiTest::TearDownTestSuite() {
+    ReleaseUiResources();
+    if (textFont != nullptr) {
+        textFont->Release();
+        textFont = nullptr;
+    }
+    OffscreenEngineTest::TearDownTestSuite();
+}
+
+void UiTest::SetUp() {
+    OffscreenEngineTest::SetUp();
+    CGraphics::EndScene();
+    CGraphics::SetClientStartState();
+    languageEnglish = 0;
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(focus);
+    for (const SDL_Scancode key : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LSHIFT,
+                                   SDL_SCANCODE_X, SDL_SCANCODE_Z, SDL_SCANCODE_1, SDL_SCANCODE_RETURN}) {
+        Key(key, false);
+    }
+    Button(false, 799, 599);
+    CTextInput::Close();
+    CTextInput::Detach();
+    Frame();
+    Frame();
+    StartBattle();
+}
+
+void UiTest::TearDown() {
+    CTextInput::Detach();
+    Battle().net = nullptr;
+}
+
+void UiTest::StartBattle(const std::vector<std::string>& teamNames) {
+    BattleStart start;
+    start.channelName = "Channel";
+    for (size_t team = 0; team < start.teamNames.size() && team < teamNames.size(); ++team) {
+        start.teamNames[team] = teamNames[team];
+    }
+    start.maxEn = 500;
+    start.weaponTable = kDefaultWeaponTable;
+    start.net = &net;
+    ASSERT_TRUE(Battle().Start(start));
+    Battle().view = BattleView{};
+    Battle().orders = BattleOrders{};
+    Battle().me->SpawnUnit(0, 1000);
+}
+
+void UiTest::Push(SDL_Event& event) {
+    event.key.windowID = SDL_GetWindowID(engine::GetSdlWindow());
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void UiTest::Frame() {
+    engine::PumpMessages();
+    GameInput().Update();
+}
+
+void UiTest::MoveMouse(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+}
+
+void UiTest::Button(bool down, int x, int y) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    Push(event);
+}
+
+void UiTest::Key(SDL_Scancode scancode, bool down, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.mod = modifiers;
+    Push(event);
+}
+
+void UiTest::Tap(SDL_Scancode scancode, Uint16 modifiers) {
+    Key(scancode, true, modifiers);
+    Key(scancode, false, modifiers);
+}
+
+void UiTest::Type(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    Push(event);
+}
+
+void UiTest::Wheel(int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Push(event);
+}
+
+void UiTest::Compose(const char* utf8, int start, int length) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    std::strncpy(event.edit.text, utf8, sizeof event.edit.text - 1);
+    event.edit.start = start;
+    event.edit.length = length;
+    Push(event);
+}
+
+}  // namespace skarn::test
