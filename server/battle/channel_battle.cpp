@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "common/protocol/index_checks.h"
 #include "common/protocol/messages.h"
@@ -12,7 +13,6 @@ namespace skarn {
 namespace {
 
 using protocol::Bytes;
-using protocol::ByteSpan;
 
 constexpr int kFlagshipShips = 15000;
 constexpr int kBossFlagshipShips = 65535;
@@ -358,7 +358,7 @@ void CChannelBattle::RepairTeam(int team) {
     int bestOwner = -1;
     int bestUnit = -1;
     CUnit* bestFleet = nullptr;
-    int bestDistanceSquared = 0;
+    int64_t bestDistanceSquared = 0;
     const int firstPlace = team * protocol::kPlacesPerTeam;
     for (int participant = firstPlace; participant < firstPlace + protocol::kPlacesPerTeam; ++participant) {
         const auto member = channel_.Member(participant);
@@ -370,9 +370,10 @@ void CChannelBattle::RepairTeam(int team) {
             if (!fleet->Exists()) {
                 continue;
             }
-            const int dx = fleet->CurrentX() - baseX;
-            const int dy = fleet->CurrentY() - baseY;
-            const int distanceSquared = dx * dx + dy * dy;
+            // Wide, since a course may name any 16-bit point.
+            const int64_t dx = fleet->CurrentX() - baseX;
+            const int64_t dy = fleet->CurrentY() - baseY;
+            const int64_t distanceSquared = dx * dx + dy * dy;
             if (distanceSquared < kRepairRangeSquared &&
                 (bestFleet == nullptr || distanceSquared < bestDistanceSquared)) {
                 bestOwner = participant;

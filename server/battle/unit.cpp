@@ -99,8 +99,9 @@ void CUnit::StartLeg(int destX, int destY, int speed) {
         moveTicks_ = 0;
         return;
     }
-    const int dx = destX - x_;
-    const int dy = destY - y_;
+    const int64_t dx = destX - x_;
+    const int64_t dy = destY - y_;
+    // Wide, since a course may name any 16-bit point; on the field the sum fits an int anyway.
     const float distance = CMath::Sqrt(static_cast<float>(dx * dx + dy * dy));
     if (static_cast<int>(distance) == 0) {
         return;

@@ -317,6 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Repairs, BaseRepair,
                                            RepairCase{"NearestWins", {1000, 1000, 1000}, {40, 10, 20}, 1},
                                            RepairCase{"TieFirstWins", {1000, 1000}, {10, 10}, 0},
                                            RepairCase{"OwnerAtCap", {14970}, {0}, 0},
+                                           RepairCase{"FarBeyondTheFieldNone", {1000}, {-59000}, -1},
                                            RepairCase{"OwnerAboveCap", {14940, 31}, {0, 100}, -1}),
                          [](const ::testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
 

@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                    5,
                    0,
                    {{0, 16384, 100, 100}, {68, 8224, 100, 100}, {136, 64, 100, 100}, {236, 64, 183, 100}}},
+        // A course to the far corner of the 16-bit plane: its squared length does not fit an int.
+        CourseCase{"FarOutsideTheField",
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   65535,
+                   65535,
+                   5,
+                   0,
+                   {{68, 8160, 0, 0}, {1000, 8160, 549, 549}, {111284, 8160, 65534, 65534}}},
         // A bearing of 103 is below 2 * rate: no turn at all.
         CourseCase{
             "TurnBelowTwiceRateSkipped", 0, 0, 0, 0, 0, 1000, 10, 5, 0, {{0, 0, 0, 0}, {100, 0, 83, 0}}}),
