@@ -82,8 +82,8 @@ dialog::DialogTemplate EntryTemplate() {
     const int valueRows[] = {88, 103, 117};
     for (int i = 0; i < 3; ++i) {
         const int row = 85 + 15 * i;
-        c.push_back(Label(4, row + 3, 17, trackbarLabels[i]));
-        c.push_back({trackbars[i], ControlKind::kTrackbar, 21, row, 115, 14, "", 0});
+        c.push_back(Label(3, row + 2, 21, trackbarLabels[i]));
+        c.push_back({trackbars[i], ControlKind::kTrackbar, 24, row, 112, 14, "", 0});
         c.push_back({ValueLabelOf(trackbars[i]), ControlKind::kStatic, 138, valueRows[i], 13, 9, "0",
                      dialog::kAlignRight});
     }
