@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "common/text/text.h"
 #include "engine/app/application.h"
@@ -19,6 +20,40 @@ constexpr unsigned kFullWidthSpaceCode = 0x8140;
 constexpr int kTabHeights = 4;
 constexpr int kAlphaBlending = 1;
 constexpr uint32_t kUnmodulated = 0xFFFFFFFF;
+
+// Pixels written into the locked back buffer ignore depth, culling and filtering: the layer is drawn
+// texel for texel with those states set aside, and the game's states are put back afterwards.
+void DrawLayerOntoBackBuffer(CTexture& layer, const Rect& area) {
+    constexpr int kRenderStates[] = {RenderState::kDepthEnable, RenderState::kCullMode,
+                                     RenderState::kSourceBlend, RenderState::kDestinationBlend};
+    constexpr int kFilterStates[] = {TextureStageState::kMagnificationFilter,
+                                     TextureStageState::kMinificationFilter};
+    uint32_t savedRender[std::size(kRenderStates)];
+    uint32_t savedFilter[std::size(kFilterStates)];
+    for (size_t i = 0; i < std::size(kRenderStates); ++i) {
+        savedRender[i] = CGraphics::GetRenderState(kRenderStates[i]);
+    }
+    for (size_t i = 0; i < std::size(kFilterStates); ++i) {
+        savedFilter[i] = CGraphics::GetTextureStageState(0, kFilterStates[i]);
+        CGraphics::SetTextureStageState(0, kFilterStates[i], TextureFilter::kPoint);
+    }
+    const float savedInset = CGraphics::GetTextureInset();
+    CGraphics::SetRenderState(RenderState::kDepthEnable, 0);
+    CGraphics::SetRenderState(RenderState::kCullMode, CullMode::kNone);
+    CGraphics::SetTextureInset(0.0f);
+    layer.Draw(area, 0.0f, area, kUnmodulated, kAlphaBlending);
+    CGraphics::SetTextureInset(savedInset);
+    for (size_t i = 0; i < std::size(kRenderStates); ++i) {
+        if (savedRender[i] != CGraphics::kUnknownState) {
+            CGraphics::SetRenderState(kRenderStates[i], savedRender[i]);
+        }
+    }
+    for (size_t i = 0; i < std::size(kFilterStates); ++i) {
+        if (savedFilter[i] != CGraphics::kUnknownState) {
+            CGraphics::SetTextureStageState(0, kFilterStates[i], savedFilter[i]);
+        }
+    }
+}
 
 }  // namespace
 
@@ -203,7 +238,7 @@ void CFont::UnlockTarget(const LockedTarget& locked) {
         return;
     }
     locked.texture->Update();
-    locked.texture->Draw(written, 0.0f, written, kUnmodulated, kAlphaBlending);
+    DrawLayerOntoBackBuffer(*locked.texture, written);
     locked.texture->FillRect(written, 0);
 }
 

@@ -195,9 +195,11 @@ TEST_F(FontTest, BackBufferTextIsDrawnInFrameOrder) {
     red->Draw(Rect{0, 0, 100, 40}, 0.0f, source, kWhite, 0);
     EXPECT_EQ(font_->DrawText(0, 0, kWhite, "%s", "\x81\xA1\x81\xA1"), 2 * kHeight);
     blue->Draw(Rect{kHeight, 0, 100, 40}, 0.0f, source, kWhite, 0);
+    // Texel for texel: every pixel is the text's colour or what lay beneath, nothing in between.
     int white = 0;
     for (const uint32_t pixel : CGraphics::ReadPixels(Rect{0, 0, kHeight, kHeight})) {
         white += (pixel & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+        ASSERT_TRUE((pixel & 0xFFFFFF) == 0xFFFFFF || (pixel & 0xFFFFFF) == 0xFF0000) << std::hex << pixel;
     }
     EXPECT_GT(white, 50);
     EXPECT_EQ(RgbAt(1, 15), 0xFF0000u);
