@@ -61,7 +61,8 @@ TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableCo
     creatorA->Send(protocol::DeleteChannel{.channel = 0});
     UntilEcho(*creatorA, "deleted");
 
-    auto observer = LoggedInClient(port, "observer");
+    auto observer = std::make_unique<TestClient>(port);
+    ASSERT_EQ(observer->Login("observer"), 0);
     const std::vector<Bytes> seen = UntilEcho(*observer, "observed");
     EXPECT_TRUE(OfOpcode(seen, op::kChannelInfo).empty());
     const auto counts = OfOpcode(seen, op::kLobbyCounts);

@@ -37,8 +37,9 @@ TEST_F(ChannelRulesTest, CreatingAnOccupiedIndexChangesNothing) {
     other->Send(ChannelRequest(3, "second", kTwoTeams));
     EXPECT_EQ(Opcodes(UntilEcho(*other, "c")), "");
     EXPECT_EQ(Opcodes(UntilEcho(*creator, "d")), "");
-    auto late = LoggedInClient(port_, "late");
-    const auto info = OfOpcode(UntilEcho(*late, "e"), op::kChannelInfo);
+    TestClient late(port_);
+    ASSERT_EQ(late.Login("late"), 0);
+    const auto info = OfOpcode(UntilEcho(late, "e"), op::kChannelInfo);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(protocol::ChannelInfo::Read(info[0])->name, "first");
     EXPECT_EQ(server_.CountLines("Create CH (#4 first)"), 1u);

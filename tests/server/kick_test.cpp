@@ -8,6 +8,7 @@
 #include "server/console/server_dialog.h"
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
+#include "tests/support/lobby_helpers.h"
 #include "tests/support/test_client.h"
 
 namespace skarn::test {
@@ -46,19 +47,16 @@ private:
 
 TEST(KickTest, KickEndsTheConnectionLikeADisconnection) {
     InProcessServer server;
-    TestClient kicked(server.Port());
-    TestClient other(server.Port());
-    ASSERT_EQ(kicked.Login("kicked"), 0);
-    ASSERT_EQ(other.Login("other"), 0);
+    auto kicked = LoggedInClient(server.Port(), "kicked");
+    auto other = LoggedInClient(server.Port(), "other");
     EXPECT_EQ(server.Dialog().UserLines()[0], "#0 kicked");
-    other.TakeAll();
 
     KickSelected(server.Tables(), 0);
-    EXPECT_TRUE(kicked.WaitClosed(std::chrono::seconds(2)));
-    const auto left = other.WaitFor<protocol::MemberLeft>(protocol::opcode::kMemberLeft);
+    EXPECT_TRUE(kicked->WaitClosed(std::chrono::seconds(2)));
+    const auto left = other->WaitFor<protocol::MemberLeft>(protocol::opcode::kMemberLeft);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->index, 0);
-    const auto counts = other.WaitFor<protocol::LobbyCounts>(protocol::opcode::kLobbyCounts);
+    const auto counts = other->WaitFor<protocol::LobbyCounts>(protocol::opcode::kLobbyCounts);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->lobby, 1);
     EXPECT_TRUE(server.WaitLogged("#0 Close"));

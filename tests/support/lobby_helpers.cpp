@@ -43,6 +43,8 @@ protocol::Chat ChatRequest(const std::string& text, int addressee) {
 std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name) {
     auto client = std::make_unique<TestClient>(port);
     EXPECT_EQ(client->Login(name), 0) << name;
+    // The lobby entry follows the login result; the echo shows it is done.
+    UntilEcho(*client, "logged in");
     return client;
 }
 

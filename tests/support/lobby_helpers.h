@@ -17,7 +17,8 @@ protocol::EnterChannel EntryRequest(int index, int team, const std::string& pass
                                     int def = 30, int spd = 30, int weapon1 = 0, int weapon2 = 2);
 protocol::Chat ChatRequest(const std::string& text, int addressee = protocol::kChatToEverybody);
 
-// A client that logged in with the name; fails the test when the login is refused.
+// A client that logged in with the name and is in the lobby, its login messages taken; fails the
+// test when the login is refused.
 std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name);
 
 // Sends an everybody-chat with the tag and returns what arrived before its echo came back: since

@@ -176,6 +176,9 @@ std::optional<int> ServerProcess::WaitExit(std::chrono::milliseconds timeout) {
         const pid_t ended = waitpid(pid_, &status, WNOHANG);
         if (ended == pid_) {
             exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            // Everything the program wrote is read before its end is reported.
+            std::unique_lock lock(mutex_);
+            changed_.wait_until(lock, deadline + 5s, [this] { return outputEnded_; });
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

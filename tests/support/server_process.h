@@ -55,7 +55,8 @@ public:
     void CloseConsoleInput();
 
     void Signal(int signal);
-    // The exit status once the program ended (-1 when a signal killed it), or empty on time-out.
+    // The exit status once the program ended and its output was read (-1 when a signal killed it),
+    // or empty on time-out.
     std::optional<int> WaitExit(std::chrono::milliseconds timeout = 5s);
 
     const std::filesystem::path& Folder() const { return folder_.Path(); }
