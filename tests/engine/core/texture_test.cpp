@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 #include "engine/sprite/sprite.h"
@@ -138,6 +140,23 @@ TEST_F(TextureTest, MissingFileGivesAnUnloadedTextureWhoseCallsDoNothing) {
     sprite->Release();
     EXPECT_EQ(texture->Release(), 0);
     EXPECT_EQ(CGraphics::Textures().GetCount(), textures);
+}
+
+TEST_F(TextureTest, DamagedPictureFilesGiveUnloadedTextures) {
+    skarn::test::TempDir folder;
+    const auto whole = folder.Path() / "whole.bmp";
+    ASSERT_TRUE(skarn::test::WriteBitmap(whole, 64, 64, [](int, int) { return kRed; }));
+    const auto size = std::filesystem::file_size(whole);
+    const std::pair<const char*, uintmax_t> damaged[] = {
+        {"empty.bmp", 0}, {"header.bmp", 20}, {"cut.bmp", size / 2}};
+    for (const auto& [name, length] : damaged) {
+        const auto path = folder.Path() / name;
+        std::filesystem::copy_file(whole, path);
+        std::filesystem::resize_file(path, length);
+        CTexture* texture = CTexture::CreateFromFile(path.c_str(), 0xFFFFFFFF, false);
+        EXPECT_FALSE(texture->IsLoaded()) << name;
+        texture->Release();
+    }
 }
 
 TEST_F(TextureTest, TextureDrawnOneToOneMapsEachTexelToOnePixel) {
