@@ -29,6 +29,7 @@ constexpr int kMemberList = 1005;
 constexpr int kHeadCount = 1095;
 constexpr int kChatLog = 1003;
 constexpr int kChatInput = 1004;
+constexpr int kBackToTitle = 1020;
 constexpr int kOk = 1;
 constexpr int kNo = 7;
 
@@ -136,6 +137,12 @@ TEST(LobbyTwoClients, CreateSeeChatRefuseDeletionAndEnter) {
     EXPECT_NE(scene, "title");
     EXPECT_EQ(scene.rfind("FAILED", 0), std::string::npos) << scene;
     EXPECT_EQ(WaitText(alpha, MemberCount(0, 0), "1"), "1") << "A's lobby counts B in team A";
+
+    // Back to the title with the connection closed; the title logs in again and sees the channel B is in.
+    ASSERT_EQ(alpha.Ok("click lobby " + std::to_string(kBackToTitle)), "");
+    ASSERT_EQ(alpha.Ok("waitscene title"), "title");
+    Login(alpha, "艦長アルファ", true);
+    EXPECT_EQ(WaitText(alpha, GroupBox(0), "決戦"), "CH1 決戦");
 
     EXPECT_EQ(alpha.Ok("quit"), "");
     EXPECT_EQ(bravo.Ok("quit"), "");
