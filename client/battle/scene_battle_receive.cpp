@@ -1,0 +1,183 @@
+#include "client/battle/battle_scene_chat.h"
+#include "client/battle/battle_state.h"
+#include "client/battle/player.h"
+#include "client/battle/scene_battle.h"
+#include "client/battle/unit_fleet.h"
+#include "client/shell/net_client.h"
+#include "client/ui/dlg_command.h"
+#include "common/protocol/messages.h"
+
+namespace {
+
+namespace protocol = skarn::protocol;
+
+constexpr uint32_t kWhite = 0xffffffff;
+
+bool IsFleetSlot(int slot) {
+    return slot >= 0 && slot < battle::kFleets;
+}
+
+}  // namespace
+
+void SceneBattle::Receive(const uint8_t* message, size_t length) {
+    if (message == nullptr || length == 0) {
+        return;
+    }
+    const protocol::ByteSpan bytes(message, length);
+    BattleState& battle = Battle();
+    // The own departure waits for the scene switch, which must never wait for the battle lock.
+    if (message[0] == protocol::opcode::kMemberLeft) {
+        const auto left = protocol::MemberLeft::Read(bytes);
+        if (left && left->index == battle.localIndex) {
+            RequestSceneFromNetwork(kSceneLobby);
+            return;
+        }
+    }
+    BattleLock guard(battle.lock);
+    switch (message[0]) {
+        case protocol::opcode::kMemberInfo:
+            ReceiveMemberInfo(battle, message, length);
+            break;
+        case protocol::opcode::kMemberLeft:
+            if (const auto left = protocol::MemberLeft::Read(bytes)) {
+                ReceiveMemberLeft(battle, left->index);
+            }
+            break;
+        case protocol::opcode::kKeepAlive:
+            battle.Net().SendKeepAlive();
+            break;
+        case protocol::opcode::kUnitSnapshot:
+            ReceiveSnapshot(battle, message, length);
+            break;
+        case protocol::opcode::kChatLine:
+            ReceiveChat(battle, message, length);
+            break;
+        case protocol::opcode::kUnitCount:
+            ReceiveUnitCount(battle, message, length);
+            break;
+        case protocol::opcode::kEffect:
+            if (const auto effect = protocol::Effect::Read(bytes)) {
+                if (CPlayer* owner = battle.Participant(effect->owner)) {
+                    owner->TriggerUnitEffect(effect->kind, effect->unit,
+                                             battle.Participant(effect->otherOwner), effect->otherUnit);
+                }
+            }
+            break;
+        case protocol::opcode::kCourse:
+            if (const auto course = protocol::Course::Read(bytes)) {
+                if (CPlayer* owner = battle.Participant(course->owner)) {
+                    owner->SetUnitCourse(course->unit, course->x, course->y, course->heading,
+                                         course->destinationX, course->destinationY, course->speedFactor);
+                }
+            }
+            break;
+        case protocol::opcode::kSupplyGrant:
+            if (const auto grant = protocol::SupplyGrant::Read(bytes); grant && battle.me != nullptr) {
+                battle.me->LoadFleet(grant->unit, false, grant->en, grant->ammunition1, grant->ammunition2);
+            }
+            break;
+        case protocol::opcode::kUnitCreated:
+            ReceiveUnitCreated(battle, message, length);
+            break;
+        default:
+            break;
+    }
+}
+
+void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message, size_t length) {
+    const auto info = protocol::MemberInfo::Read(protocol::ByteSpan(message, length));
+    if (!info || info->index >= battle::kParticipants) {
+        return;
+    }
+    const int index = info->index;
+    if (index == battle.localIndex) {
+        follow_ = true;
+        if (battle.sightOn) {
+            worker_.Start(battle);
+        }
+    } else {
+        battle.Net().SendSnapshot(index);
+    }
+    battle.players[index]->EnterBattle(info->name, info->atk, info->def, info->spd, info->weapon1,
+                                       info->weapon2);
+    if (battle.InLocalTeam(index)) {
+        Defer({PendingLabel::kAddMate, index % kMateCells, FleetLabel(info->name, battle.languageEnglish),
+               kWhite});
+    }
+}
+
+void SceneBattle::ReceiveMemberLeft(BattleState& battle, int index) {
+    if (index >= battle::kParticipants) {
+        return;
+    }
+    battle.players[index]->LeaveBattle();
+    if (battle.InLocalTeam(index)) {
+        Defer({PendingLabel::kRemoveMate, index % kMateCells, {}, 0});
+    }
+}
+
+void SceneBattle::ReceiveSnapshot(BattleState& battle, const uint8_t* message, size_t length) {
+    const auto snapshot = protocol::UnitSnapshot::Read(protocol::ByteSpan(message, length));
+    CPlayer* owner = snapshot ? battle.Participant(snapshot->participant) : nullptr;
+    if (owner == nullptr) {
+        return;
+    }
+    for (const protocol::SnapshotRecord& record : snapshot->records) {
+        owner->SpawnUnit(record.unit, record.count);
+        if (CUnit* unit = owner->Unit(record.unit); owner->active && unit != nullptr) {
+            unit->SetCourse(record.x, record.y, record.heading, record.destinationX, record.destinationY,
+                            record.speedFactor);
+        }
+    }
+}
+
+void SceneBattle::ReceiveChat(BattleState& battle, const uint8_t* message, size_t length) {
+    const auto line = protocol::ChatLine::Read(protocol::ByteSpan(message, length));
+    if (!line || (!line->text.empty() && line->text[0] == battle_scene::kHiddenChatMark)) {
+        return;
+    }
+    const int senderTeam = line->sender / battle::kPlacesPerTeam;
+    const std::string text =
+        battle_scene::FormatChatLine(line->name, line->text, line->kind, senderTeam, battle.teamNames);
+    const uint32_t colour = battle_scene::ChatColour(line->kind, senderTeam);
+    for (std::string& piece : battle_scene::SplitChatLine(text)) {
+        Defer({PendingLabel::kChatLine, 0, std::move(piece), colour});
+    }
+}
+
+void SceneBattle::ReceiveUnitCount(BattleState& battle, const uint8_t* message, size_t length) {
+    const auto count = protocol::UnitCount::Read(protocol::ByteSpan(message, length));
+    CPlayer* owner = count ? battle.Participant(count->owner) : nullptr;
+    if (owner == nullptr) {
+        return;
+    }
+    const int result = owner->SetUnitCount(count->unit, count->count);
+    if (result == 0 && count->owner == battle.localIndex && IsFleetSlot(count->unit)) {
+        commandDialog_->SetFleetAvailable(count->unit, false);
+    }
+}
+
+void SceneBattle::ReceiveUnitCreated(BattleState& battle, const uint8_t* message, size_t length) {
+    const auto created = protocol::UnitCreated::Read(protocol::ByteSpan(message, length));
+    CPlayer* owner = created ? battle.Participant(created->owner) : nullptr;
+    if (owner == nullptr) {
+        return;
+    }
+    owner->SpawnUnit(created->unit, created->count);
+    if (created->owner != battle.localIndex || !IsFleetSlot(created->unit) || battle.me == nullptr) {
+        return;
+    }
+    CPlayerMe& me = *battle.me;
+    const int slot = created->unit;
+    const int selected = commandDialog_->SelectedFleet();
+    if (slot == selected) {
+        me.LoadFleet(slot, true, battle.maxEn, battle.WeaponTable(battle.weapon1Type),
+                     battle.WeaponTable(battle.weapon2Type));
+    } else {
+        // A fleet split off the selected fleet takes over its EN and ammunition.
+        const CUnitFleetMe* source = me.Fleet(selected);
+        me.LoadFleet(slot, true, source != nullptr ? source->en : 0, me.WeaponAmmo(selected, 0),
+                     me.WeaponAmmo(selected, 1));
+    }
+    commandDialog_->SetFleetAvailable(slot, true);
+}
