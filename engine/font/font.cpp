@@ -8,7 +8,6 @@
 #include "engine/app/application.h"
 #include "engine/font/glyph_painter.h"
 #include "engine/graphics/graphics.h"
-#include "engine/graphics/surface.h"
 
 namespace {
 
@@ -125,34 +124,6 @@ int CFont::GetHeight() const {
 
 int CFont::GetAscent() const {
     return rasteriser_ ? rasteriser_->Ascent() : 0;
-}
-
-int CFont::GetTargetWidth() const {
-    if (targetKind_ == kBackBuffer) {
-        int width = 0;
-        CApplication::GetScreenSize(&width, nullptr);
-        return width;
-    }
-    const auto* texture = dynamic_cast<const CTexture*>(target_);
-    if (texture != nullptr) {
-        return texture->GetImageWidth();
-    }
-    const auto* surface = dynamic_cast<const CSurface*>(target_);
-    return surface != nullptr ? surface->GetWidth() : 0;
-}
-
-int CFont::GetTargetHeight() const {
-    if (targetKind_ == kBackBuffer) {
-        int height = 0;
-        CApplication::GetScreenSize(nullptr, &height);
-        return height;
-    }
-    const auto* texture = dynamic_cast<const CTexture*>(target_);
-    if (texture != nullptr) {
-        return texture->GetImageHeight();
-    }
-    const auto* surface = dynamic_cast<const CSurface*>(target_);
-    return surface != nullptr ? surface->GetHeight() : 0;
 }
 
 bool CFont::IsGraded() const {

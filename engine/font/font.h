@@ -53,8 +53,6 @@ public:
     int GetHeight() const;
     int GetAscent() const;
     int GetTargetKind() const { return targetKind_; }
-    int GetTargetWidth() const;
-    int GetTargetHeight() const;
     // Grey levels are kept by every target but a colour-keyed texture, whose alpha is one bit.
     bool IsGraded() const;
 
