@@ -51,6 +51,24 @@ TEST(LobbySequenceTest, LoginMeetsMembersThenChannelsInOrderThenCounts) {
     EXPECT_EQ(Read<protocol::MemberInfo>(OfOpcode(others, op::kMemberInfo)[0]).name, "third");
 }
 
+TEST(LobbySequenceTest, UnlistedMemberEndingLeavesTheNextHolderOfItsPlaceListed) {
+    ServerProcess server;
+    const uint16_t port = server.Port();
+    auto talker = LoggedInClient(port, "talker");
+    auto unlisted = LoggedInClient(port, "unlisted");
+    unlisted->Send(protocol::LeaveChannel{});
+    ASSERT_EQ(Opcodes(OfOpcode(UntilEcho(*talker, "gone"), op::kMemberLeft)), "O");
+    auto heir = LoggedInClient(port, "heir");
+    unlisted.reset();
+    ASSERT_TRUE(server.WaitForLine("#1 Close"));
+    UntilEcho(*talker, "closed");
+    talker->Send(ChatRequest("still listed?"));
+    UntilEcho(*talker, "said");
+    const auto lines = OfOpcode(UntilEcho(*heir, "heard"), op::kChatLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Read<protocol::ChatLine>(lines[0]).text, "still listed?");
+}
+
 // A channel with fortresses and one participant of team 1; the entrant takes team 0.
 class ChannelSequenceTest : public testing::Test {
 protected:
