@@ -1,5 +1,6 @@
 #include "client/ui/dlg_division.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/battle/battle_state.h"
@@ -46,7 +47,8 @@ void DlgDivision::UpdateContents() {
     }
     const int ships = LeadingNumber(numberBox.Text());
     if (ships >= kMinimumSplit) {
-        Battle().Net().SendSplit(ships);
+        // Five digits can exceed the message's count field, which would wrap to a smaller split.
+        Battle().Net().SendSplit(std::min(ships, kMaximumSplit));
     } else if (ships > 0) {
         Battle().Net().SendSplit(kMinimumSplit);
     }

@@ -12,6 +12,8 @@ public:
     static constexpr int kNumberBytes = 5;
     // The smallest split; a smaller positive number asks for this many.
     static constexpr int kMinimumSplit = 100;
+    // The largest count the split request can carry.
+    static constexpr int kMaximumSplit = 0xFFFF;
 
     DlgDivision(int x, int y);
     ~DlgDivision() override;

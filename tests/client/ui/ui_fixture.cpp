@@ -43,7 +43,6 @@ void UiTest::SetUp() {
         Key(key, false);
     }
     Button(false, 799, 599);
-    CTextInput::Close();
     CTextInput::Detach();
     Frame();
     Frame();
@@ -67,6 +66,7 @@ void UiTest::StartBattle(const std::vector<std::string>& teamNames) {
     ASSERT_TRUE(Battle().Start(start));
     Battle().view = BattleView{};
     Battle().orders = BattleOrders{};
+    Battle().me->EnterBattle("Me", 30, 30, 50, start.weapon1Type, start.weapon2Type);
     Battle().me->SpawnUnit(0, 1000);
 }
 
@@ -119,6 +119,12 @@ void UiTest::Type(const char* utf8) {
     event.type = SDL_TEXTINPUT;
     std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
     Push(event);
+}
+
+void UiTest::TypeKeys(const char* ascii) {
+    for (; *ascii != '\0'; ++ascii) {
+        Tap(SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(*ascii)));
+    }
 }
 
 void UiTest::Wheel(int notches) {

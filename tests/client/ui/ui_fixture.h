@@ -42,7 +42,10 @@ protected:
     static void Key(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE);
     // Down and up within one pump: the key of the next frame.
     static void Tap(SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE);
+    // Text as the input method delivers it.
     static void Type(const char* utf8);
+    // Plain characters as key presses, the way they arrive while the input method is off.
+    static void TypeKeys(const char* ascii);
     static void Wheel(int notches);
     // The input method's composition: the text with a target clause (length 0 for none).
     static void Compose(const char* utf8, int start, int length);
