@@ -158,6 +158,10 @@ TEST_F(CommandsTest, OperatorAnnouncesToEveryConnectionAndListsInTheView) {
         EXPECT_EQ(line->sender, 0);
         EXPECT_EQ(line->name, std::string(text::kServerAnnouncerName));
     }
+    server_.SendConsoleLine("お知らせ");
+    const auto japanese = user->WaitFor<protocol::ChatLine>(op::kChatLine);
+    ASSERT_TRUE(japanese);
+    EXPECT_EQ(japanese->text, text::Utf8ToCp932("お知らせ").value());
     server_.SendConsoleLine("/list");
     EXPECT_TRUE(server_.WaitForLine("0:user\t1:"));
     server_.SendConsoleLine("");
