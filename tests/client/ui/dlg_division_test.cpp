@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/ui/ui_text_box.h"
+#include "engine/graphics/graphics.h"
 #include "engine/input/text_input.h"
 #include "tests/client/ui/ui_fixture.h"
 
@@ -91,6 +92,26 @@ TEST_F(DlgDivisionTest, AHiddenPanelTakesNoInput) {
     division.Update();
     EXPECT_TRUE(net.sent.empty());
     EXPECT_STREQ(division.numberBox.Text(), "");
+}
+
+TEST_F(DlgDivisionTest, ThePanelIsDrawnWithItsFrameOnlyWhileShown) {
+    ASSERT_TRUE(CGraphics::BeginScene());
+    CGraphics::ClearTarget(0xFF000000);
+    division.Draw();
+    EXPECT_EQ(RgbAt(172, 232), 0u) << "hidden";
+    Show();
+    division.Draw();
+    EXPECT_EQ(RgbAt(172, 232), 0xc8c8ffu) << "background";
+    EXPECT_EQ(RgbAt(168, 250), 0x6464ffu) << "frame";
+    EXPECT_EQ(RgbAt(200, 264), 0xffffffu) << "number box";
+    int promptPixels = 0;
+    for (int x = 188; x < 340; ++x) {
+        for (int y = 240; y < 252; ++y) {
+            promptPixels += RgbAt(x, y) != 0xc8c8ffu ? 1 : 0;
+        }
+    }
+    EXPECT_GT(promptPixels, 20) << "prompt";
+    CGraphics::EndScene();
 }
 
 }  // namespace
