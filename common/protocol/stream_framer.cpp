@@ -5,12 +5,25 @@ namespace skarn::protocol {
 StreamFramer::StreamFramer(Direction receiving, bool loginRecordRule)
     : direction_(receiving), loginRecordRule_(loginRecordRule) {}
 
+namespace {
+
+bool StartsWithLoginRecord(ByteSpan data) {
+    return data.size() >= length::kLogin && data[0] == Trailer(data[length::kLogin - 1]);
+}
+
+}  // namespace
+
 void StreamFramer::Feed(ByteSpan block, const Handler& handler) {
+    const bool awaitingLogin = loginRecordRule_ && !loggedIn_;
     buffer_.insert(buffer_.end(), block.begin(), block.end());
+    if (awaitingLogin && !StartsWithLoginRecord(buffer_) && StartsWithLoginRecord(block)) {
+        // Carried garbage before the login (a stray opcode byte waiting for its message) must not
+        // swallow a login record that begins the block.
+        buffer_.erase(buffer_.begin(), buffer_.end() - static_cast<std::ptrdiff_t>(block.size()));
+    }
     const ByteSpan data(buffer_);
     size_t position = 0;
-    if (loginRecordRule_ && !loggedIn_ && data.size() >= length::kLogin &&
-        data[0] == Trailer(data[length::kLogin - 1])) {
+    if (awaitingLogin && StartsWithLoginRecord(data)) {
         handler(FramedMessage{data.first(length::kLogin), true});
         position = length::kLogin;
     }

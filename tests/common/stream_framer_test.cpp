@@ -97,6 +97,15 @@ TEST(StreamFramer, LoginRecordOnlyBeforeLogin) {
     EXPECT_EQ(r.received, (std::vector<Received>{{kLogin, true}, {kLogin, false}}));
 }
 
+TEST(StreamFramer, CarriedGarbageDoesNotSwallowALoginRecordThatBeginsTheNextBlock) {
+    Recorder r(Direction::kToServer, true);
+    // 'C' opens a 119-byte message, so without care it would wait for the login's bytes.
+    r.Feed(Bytes{'C'});
+    r.Feed(kLogin);
+    EXPECT_EQ(r.received, (std::vector<Received>{{kLogin, true}}));
+    EXPECT_EQ(r.framer.CarriedBytes(), 0u);
+}
+
 TEST(StreamFramer, LoginRecordSplitAcrossBlocksIsCompleted) {
     Recorder r(Direction::kToServer, true);
     r.Feed(Bytes(kLogin.begin(), kLogin.begin() + 10));
