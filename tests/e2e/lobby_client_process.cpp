@@ -47,6 +47,8 @@ LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& scre
         close(fromChild[1]);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Mesa's software renderer draws on the calling thread: two clients stay light on two cores.
+        setenv("LP_NUM_THREADS", "0", 1);
         if (shots.empty()) {
             unsetenv("SKARN_SCREENSHOT_DIR");
         } else {
