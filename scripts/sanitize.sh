@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the sanitizer trees and runs the integration, end-to-end and load tests in them:
+# build-asan (-DSKARN_SANITIZE=address: ASan + UBSan) and build-tsan (-DSKARN_SANITIZE=thread).
+# Usage: scripts/sanitize.sh [address|thread|both] [ctest label regex]
+# Any sanitizer report fails the test that produced it; the script exits non-zero if any test failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which="${1:-both}"
+labels="${2:-server_tests|client_tests|e2e|load}"
+case "$which" in
+    address | thread) kinds=("$which") ;;
+    both) kinds=(address thread) ;;
+    *)
+        echo "sanitize.sh: the first argument is address, thread or both, not '$which'" >&2
+        exit 2
+        ;;
+esac
+
+# Reports from libraries that are not built with the sanitizer (Mesa's llvmpipe threads, the
+# SDL audio thread, fontconfig's caches) are not ours to fix and would drown ours.
+write_suppressions() {
+    local folder="$1"
+    cat >"$folder/tsan.supp" <<'EOF'
+called_from_lib:libLLVM
+called_from_lib:libgallium
+called_from_lib:swrast_dri.so
+called_from_lib:libSDL2
+called_from_lib:libfontconfig
+called_from_lib:libasound
+race:libGLX_mesa
+race:libEGL_mesa
+EOF
+    cat >"$folder/lsan.supp" <<'EOF'
+leak:libfontconfig
+leak:libLLVM
+leak:libgallium
+leak:swrast_dri.so
+leak:libSDL2
+leak:libdbus
+leak:libEGL
+leak:libGLX
+EOF
+}
+
+status=0
+for kind in "${kinds[@]}"; do
+    case "$kind" in
+        address) folder=build-asan ;;
+        thread) folder=build-tsan ;;
+    esac
+    echo "== $kind: configuring and building $folder"
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARN_SANITIZE="$kind" \
+        -DSKARN_BENCH=OFF >/dev/null
+    cmake --build "$folder"
+    write_suppressions "$folder"
+    here="$(pwd)/$folder"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+    export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export TSAN_OPTIONS="suppressions=$here/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
+    export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+    echo "== $kind: tests labelled '$labels'"
+    if ! (cd "$folder" && ctest -L "$labels" --output-on-failure --timeout 900 -j "$(($(nproc) > 4 ? 4 : $(nproc)))"); then
+        status=1
+    fi
+done
+exit "$status"

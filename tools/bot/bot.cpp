@@ -1,0 +1,310 @@
+#include "tools/bot/bot.h"
+
+#include <algorithm>
+
+#include "common/protocol/index_checks.h"
+
+namespace skarn::bot {
+namespace {
+
+namespace op = protocol::opcode;
+
+// A refused or lost connection tries again after this long.
+constexpr uint32_t kRetryMilliseconds = 1000;
+// An entry that got no answer (team still full, channel not there yet) is sent again after this long.
+constexpr uint32_t kEnterRetryMilliseconds = 1000;
+// A churner stays away this long, and stays this long before it drops again.
+constexpr uint32_t kChurnAwayMinimum = 200;
+constexpr uint32_t kChurnAwaySpread = 600;
+constexpr uint32_t kChurnStayMinimum = 2000;
+constexpr uint32_t kChurnStaySpread = 4000;
+
+constexpr uint16_t kChannelMaxEn = 500;
+constexpr protocol::WeaponSettings kChannelWeaponSettings{18, 10, 20, 5, 30, 10, 0, 0};
+
+// The channel a bot creates when it finds its index free: four playing teams and fortresses.
+protocol::CreateChannel ChannelFor(int index) {
+    protocol::CreateChannel create;
+    create.channel = static_cast<uint8_t>(index);
+    create.name = "Bots CH" + std::to_string(index + 1);
+    create.teams = {"Red", "Blue", "Green", "Gold"};
+    create.maxEn = kChannelMaxEn;
+    create.weaponSettings = kChannelWeaponSettings;
+    create.options = protocol::kChannelHasBases;
+    return create;
+}
+
+}  // namespace
+
+Bot::Bot(BotPlan plan, std::string host, uint16_t port)
+    : plan_(std::move(plan)), host_(std::move(host)), port_(port), random_(plan_.seed) {}
+
+void Bot::TakeLatencies(std::vector<uint32_t>& into) {
+    into.insert(into.end(), stats_.latenciesMicroseconds.begin(), stats_.latenciesMicroseconds.end());
+    stats_.latenciesMicroseconds.clear();
+}
+
+int Bot::PresentParticipants() const {
+    int present = 0;
+    for (int index = 0; index < protocol::kParticipants; ++index) {
+        present += world_.Find(index)->present ? 1 : 0;
+    }
+    return present;
+}
+
+bool Bot::SawEndFromAll() const {
+    for (int index = 0; index < protocol::kParticipants; ++index) {
+        if (world_.Find(index)->present && !endSeenFrom_[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Bot::Shut() {
+    link_.Close();
+    state_ = State::kOffline;
+    reconnectAt_ = kNever;
+}
+
+void Bot::GoOffline(uint32_t now, uint32_t delay) {
+    link_.Close();
+    state_ = State::kOffline;
+    reconnectAt_ = now + delay;
+    coursesInFlight_.clear();
+    closeRequested_ = false;
+}
+
+void Bot::OnReadable(uint32_t now) {
+    const bool open =
+        link_.Receive([&](const protocol::FramedMessage& message) { Handle(message.bytes, now); });
+    if (!open && state_ != State::kOffline) {
+        ++stats_.lostConnections;
+        GoOffline(now, kRetryMilliseconds);
+    }
+}
+
+void Bot::Tick(uint32_t now, const BotControl& control) {
+    if (closeRequested_) {
+        GoOffline(now, kRetryMilliseconds);
+    }
+    switch (state_) {
+        case State::kOffline:
+            if (reconnectAt_ != kNever && static_cast<int32_t>(now - reconnectAt_) >= 0) {
+                if (link_.Connect(host_, port_)) {
+                    state_ = State::kAwaitKeepAlive;
+                } else {
+                    reconnectAt_ = now + kRetryMilliseconds;
+                }
+            }
+            return;
+        case State::kLobby:
+            if (lobbyKnown_ && static_cast<int32_t>(now - enterAt_) >= 0) {
+                TryEnter(now);
+            }
+            return;
+        case State::kChannel:
+            break;
+        default:
+            return;
+    }
+    if (plan_.churner && control.churning && static_cast<int32_t>(now - churnAt_) >= 0) {
+        ++stats_.churnDrops;
+        GoOffline(now, kChurnAwayMinimum + random_() % kChurnAwaySpread);
+        churnAt_ = reconnectAt_ + kChurnStayMinimum + random_() % kChurnStaySpread;
+        return;
+    }
+    if (!control.churning) {
+        churnAt_ = now + kChurnStayMinimum + random_() % kChurnStaySpread;
+    }
+    if (control.finishing && !endSent_) {
+        Send(protocol::Chat{protocol::kChatToEverybody, kEndMarker});
+        endSent_ = true;
+    }
+    if (!control.playing) {
+        nextActionAt_ = now;
+        return;
+    }
+    if (static_cast<int32_t>(now - nextActionAt_) >= 0) {
+        Act(now);
+        const uint32_t interval = 1000 / static_cast<uint32_t>(std::max(1, plan_.messagesPerSecond));
+        // Up to a fifth early or late, so that the bots do not march in step.
+        nextActionAt_ += interval * 4 / 5 + random_() % (interval * 2 / 5 + 1);
+        if (static_cast<int32_t>(now - nextActionAt_) > static_cast<int32_t>(interval)) {
+            nextActionAt_ = now;
+        }
+    }
+}
+
+void Bot::TryEnter(uint32_t now) {
+    if (!channelExists_[plan_.channel]) {
+        Send(ChannelFor(plan_.channel));
+    }
+    Send(protocol::EnterChannel{static_cast<uint8_t>(plan_.channel), static_cast<uint8_t>(plan_.team),
+                                static_cast<uint8_t>(plan_.atk), static_cast<uint8_t>(plan_.def),
+                                static_cast<uint8_t>(plan_.spd), static_cast<uint8_t>(plan_.weapon1),
+                                static_cast<uint8_t>(plan_.weapon2), ""});
+    enterAt_ = now + kEnterRetryMilliseconds;
+}
+
+void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
+    ++stats_.messagesReceived;
+    switch (message[0]) {
+        case op::kKeepAlive:
+            if (state_ == State::kAwaitKeepAlive) {
+                Send(protocol::Login{plan_.name, protocol::kProgramVersion});
+                state_ = State::kAwaitLoginResult;
+            } else {
+                Send(protocol::KeepAlive{});
+            }
+            return;
+        case op::kLoginResult:
+            if (state_ == State::kAwaitLoginResult) {
+                const auto result = protocol::LoginResult::Read(message);
+                if (result && result->result == protocol::login_result::kAccepted) {
+                    ++stats_.logins;
+                    state_ = State::kLobby;
+                    lobbyKnown_ = false;
+                    channelExists_ = {};
+                    enterAt_ = now;
+                } else {
+                    ++stats_.refusedLogins;
+                    closeRequested_ = true;
+                }
+            }
+            return;
+        default:
+            break;
+    }
+    if (state_ == State::kChannel) {
+        HandleInChannel(message, now);
+        return;
+    }
+    if (state_ != State::kLobby) {
+        return;
+    }
+    switch (message[0]) {
+        case op::kChannelInfo:
+            if (const auto info = protocol::ChannelInfo::Read(message);
+                info && protocol::IndicesInRange(*info)) {
+                channelExists_[info->channel] = true;
+            }
+            break;
+        case op::kChannelDeleted:
+            if (const auto deleted = protocol::ChannelDeleted::Read(message);
+                deleted && protocol::IndicesInRange(*deleted)) {
+                channelExists_[deleted->channel] = false;
+            }
+            break;
+        case op::kLobbyCounts:
+            // The login's introductions are complete: the channel list is known.
+            lobbyKnown_ = true;
+            break;
+        case op::kEnterAccepted:
+            if (const auto accepted = protocol::EnterAccepted::Read(message);
+                accepted && protocol::IndicesInRange(*accepted)) {
+                state_ = State::kChannel;
+                world_.Reset(accepted->participant);
+                endSeenFrom_ = {};
+                endSent_ = false;
+                coursesInFlight_.clear();
+                nextActionAt_ = now;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
+    switch (message[0]) {
+        case op::kMemberInfo:
+            if (const auto member = protocol::MemberInfo::Read(message);
+                member && protocol::IsParticipantIndex(member->index)) {
+                world_.OnMemberInfo(*member);
+                // Newcomers learn the units that already exist, as the game client tells them.
+                if (member->index != world_.LocalIndex()) {
+                    SendSnapshot(member->index, now);
+                }
+            }
+            break;
+        case op::kMemberLeft:
+            if (const auto left = protocol::MemberLeft::Read(message)) {
+                if (left->index == world_.LocalIndex()) {
+                    state_ = State::kLobby;
+                    lobbyKnown_ = false;
+                } else if (protocol::IsParticipantIndex(left->index)) {
+                    world_.OnMemberLeft(left->index);
+                    endSeenFrom_[left->index] = false;
+                }
+            }
+            break;
+        case op::kUnitCreated:
+            if (const auto created = protocol::UnitCreated::Read(message)) {
+                world_.OnUnitCreated(created->owner, created->unit, created->count, now);
+            }
+            break;
+        case op::kUnitCount:
+            if (const auto count = protocol::UnitCount::Read(message)) {
+                world_.OnUnitCount(count->owner, count->unit, count->count);
+            }
+            break;
+        case op::kCourse:
+            if (const auto course = protocol::Course::Read(message);
+                course && protocol::IndicesInRange(*course)) {
+                world_.OnCourse(*course, now);
+                // Courses that stand still come from the server (flagships, bases), not from orders.
+                if (course->speedFactor != 0 && course->owner < protocol::kParticipants) {
+                    ++stats_.coursesReceivedFrom[course->owner];
+                    if (course->owner == world_.LocalIndex() && !coursesInFlight_.empty()) {
+                        const auto sent = coursesInFlight_.front();
+                        coursesInFlight_.pop_front();
+                        stats_.latenciesMicroseconds.push_back(
+                            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                      std::chrono::steady_clock::now() - sent)
+                                                      .count()));
+                    }
+                }
+            }
+            break;
+        case op::kUnitSnapshot:
+            if (const auto snapshot = protocol::UnitSnapshot::Read(message);
+                snapshot && protocol::IndicesInRange(*snapshot)) {
+                world_.OnSnapshot(*snapshot, now);
+            }
+            break;
+        case op::kChatLine:
+            if (const auto line = protocol::ChatLine::Read(message);
+                line && line->kind != protocol::kChatLineServerMessage && line->text == kEndMarker &&
+                protocol::IsParticipantIndex(line->sender)) {
+                endSeenFrom_[line->sender] = true;
+            }
+            break;
+        case op::kSupplyGrant:
+            ++stats_.supplyGrants;
+            break;
+        default:
+            break;
+    }
+}
+
+void Bot::SendSnapshot(int addressee, uint32_t now) {
+    protocol::UnitSnapshot snapshot;
+    snapshot.participant = static_cast<uint8_t>(addressee);
+    const BotWorld::Participant& me = world_.Local();
+    for (int slot = 0; slot < protocol::kUnitsPerParticipant; ++slot) {
+        const BotWorld::Unit& unit = me.units[slot];
+        if (!unit.exists) {
+            continue;
+        }
+        const BotWorld::Position at = BotWorld::Estimate(unit, plan_.spd, now);
+        snapshot.records.push_back(
+            {static_cast<uint8_t>(slot), static_cast<uint16_t>(unit.count), static_cast<uint16_t>(at.x),
+             static_cast<uint16_t>(at.y), static_cast<uint16_t>(unit.heading),
+             static_cast<uint16_t>(unit.destinationX), static_cast<uint16_t>(unit.destinationY),
+             static_cast<int8_t>(unit.speedFactor)});
+    }
+    Send(snapshot);
+}
+
+}  // namespace skarn::bot
