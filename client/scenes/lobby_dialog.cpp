@@ -16,10 +16,6 @@ constexpr int kChannelColumns = 3;
 constexpr int kChannelBoxWidth = 143;
 constexpr int kChannelBoxHeight = 50;
 
-std::string FreeChannelText(int channel) {
-    return "CH" + std::to_string(channel + 1);
-}
-
 void AddChannelBox(dialog::DialogTemplate& layout, int channel) {
     using dialog::ControlKind;
     const int left = kChannelAreaLeft + (channel % kChannelColumns) * kChannelBoxWidth;
@@ -40,6 +36,10 @@ void AddChannelBox(dialog::DialogTemplate& layout, int channel) {
 }
 
 }  // namespace
+
+std::string FreeChannelText(int channel) {
+    return "CH" + std::to_string(channel + 1);
+}
 
 dialog::DialogTemplate Template() {
     namespace text = skarn::text;

@@ -3,6 +3,8 @@
 // The lobby dialog as data: six channel boxes in two rows of three, the member list with the lobby
 // head count, the chat log and chat input, and the save and back buttons.
 
+#include <string>
+
 #include "engine/dialog/dialog_template.h"
 
 namespace lobby_dialog {
@@ -33,6 +35,9 @@ constexpr int CreateButton(int channel) {
 constexpr int EnterButton(int channel) {
     return 1026 + 6 * channel;
 }
+
+// "CH1" .. "CH6": a free channel's group box; an existing one adds a space and its name.
+std::string FreeChannelText(int channel);
 
 dialog::DialogTemplate Template();
 

@@ -1,12 +1,14 @@
 #include "client/scenes/scene_lobby.h"
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "client/battle/battle_state.h"
 #include "client/scenes/channel_dialogs.h"
 #include "client/scenes/chat_log.h"
 #include "client/scenes/lobby_dialog.h"
+#include "client/scenes/scene_backdrop.h"
 #include "client/shell/client_config.h"
 #include "client/shell/game_main.h"
 #include "common/protocol/index_checks.h"
@@ -26,7 +28,6 @@ using dialog::Handle;
 
 // A channel's group box reads "CH%d" while free and "CH%d %s" once it exists.
 constexpr size_t kFreeChannelTextBytes = 4;
-constexpr uint32_t kBackdropColour = 0xFF3A6EA5;
 
 const SceneRegistration registration(kSceneLobby, []() -> Scene* { return new SceneLobby; });
 
@@ -38,7 +39,7 @@ std::string Formatted(const char* format, int value) {
 
 // The received messages change the dialog on the main thread, in the order they arrived, without
 // holding the network thread; a dialog that is gone by then takes nothing.
-void OnMainThread(std::function<void()> task) {
+void ApplyOnMainThread(std::function<void()> task) {
     DialogHost().Post(std::move(task));
 }
 
@@ -57,7 +58,7 @@ void ShowChannel(Handle lobby, const protocol::ChannelInfo& info) {
     dialog::CDialogHost& host = DialogHost();
     const int channel = info.channel;
     host.SetText(lobby, lobby_dialog::GroupBox(channel),
-                 "CH" + std::to_string(channel + 1) + " " + info.name);
+                 lobby_dialog::FreeChannelText(channel) + " " + info.name);
     for (int team = 0; team < protocol::kTeams; ++team) {
         host.SetText(lobby, lobby_dialog::TeamLabel(channel, team), info.teams[team]);
         if (!info.teams[team].empty()) {
@@ -70,7 +71,7 @@ void ShowChannel(Handle lobby, const protocol::ChannelInfo& info) {
 
 void ClearChannel(Handle lobby, int channel) {
     dialog::CDialogHost& host = DialogHost();
-    host.SetText(lobby, lobby_dialog::GroupBox(channel), "CH" + std::to_string(channel + 1));
+    host.SetText(lobby, lobby_dialog::GroupBox(channel), lobby_dialog::FreeChannelText(channel));
     for (int team = 0; team < protocol::kTeams; ++team) {
         host.SetText(lobby, lobby_dialog::TeamLabel(channel, team), "");
         host.SetText(lobby, lobby_dialog::MemberCount(channel, team), "");
@@ -117,7 +118,7 @@ SceneLobby::~SceneLobby() {
 void SceneLobby::Update() {}
 
 void SceneLobby::Draw() {
-    CGraphics::ClearTarget(kBackdropColour);
+    CGraphics::ClearTarget(kSceneBackdropColour);
 }
 
 void SceneLobby::Receive(const uint8_t* message, size_t length) {
@@ -130,35 +131,36 @@ void SceneLobby::Receive(const uint8_t* message, size_t length) {
         case protocol::opcode::kChannelInfo:
             if (auto info = protocol::ChannelInfo::Read(bytes);
                 info && protocol::IsChannelIndex(info->channel)) {
-                OnMainThread([lobby, info = *info] { ShowChannel(lobby, info); });
+                ApplyOnMainThread([lobby, info = *info] { ShowChannel(lobby, info); });
             }
             break;
         case protocol::opcode::kChannelDeleted:
             if (auto deleted = protocol::ChannelDeleted::Read(bytes);
                 deleted && protocol::IsChannelIndex(deleted->channel)) {
-                OnMainThread([lobby, channel = deleted->channel] { ClearChannel(lobby, channel); });
+                ApplyOnMainThread([lobby, channel = deleted->channel] { ClearChannel(lobby, channel); });
             }
             break;
         case protocol::opcode::kMemberInfo:
             if (auto member = protocol::MemberInfo::Read(bytes);
                 member && protocol::IsLobbyPosition(member->index)) {
-                OnMainThread([lobby, member = *member] { ShowMember(lobby, member.index, member.name); });
+                ApplyOnMainThread(
+                    [lobby, member = *member] { ShowMember(lobby, member.index, member.name); });
             }
             break;
         case protocol::opcode::kMemberLeft:
             if (auto left = protocol::MemberLeft::Read(bytes);
                 left && protocol::IsLobbyPosition(left->index)) {
-                OnMainThread([lobby, position = left->index] { ShowMember(lobby, position, ""); });
+                ApplyOnMainThread([lobby, position = left->index] { ShowMember(lobby, position, ""); });
             }
             break;
         case protocol::opcode::kLobbyCounts:
             if (auto counts = protocol::LobbyCounts::Read(bytes)) {
-                OnMainThread([lobby, counts = *counts] { ShowCounts(lobby, counts); });
+                ApplyOnMainThread([lobby, counts = *counts] { ShowCounts(lobby, counts); });
             }
             break;
         case protocol::opcode::kChatLine:
             if (auto line = protocol::ChatLine::Read(bytes)) {
-                OnMainThread([lobby, block = chat_log::FormatBlock(line->name, line->text)] {
+                ApplyOnMainThread([lobby, block = chat_log::FormatBlock(line->name, line->text)] {
                     AppendToChatLog(lobby, block);
                 });
             }

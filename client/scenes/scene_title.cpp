@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/scenes/scene_backdrop.h"
 #include "client/scenes/title_dialog.h"
 #include "common/protocol/messages.h"
 #include "common/text/text.h"
@@ -20,9 +21,6 @@ constexpr char kErrorCaption[] = "Error";
 constexpr char kServerCrowdedEnglish[] = "A server is crowded.";
 constexpr char kVersionDiffersEnglish[] = "Versions are different.\nGet new versions.";
 constexpr char kConnectionFailedEnglish[] = "Connection failed.";
-
-// The window behind the dialogs, where the original shows the desktop.
-constexpr uint32_t kBackdropColour = 0xFF3A6EA5;
 
 const char* Localised(const char* english, const text::TextLiteral& japanese) {
     return languageEnglish != 0 ? english : japanese.c_str();
@@ -55,7 +53,7 @@ void SceneTitle::Update() {
 }
 
 void SceneTitle::Draw() {
-    CGraphics::ClearTarget(kBackdropColour);
+    CGraphics::ClearTarget(kSceneBackdropColour);
 }
 
 void SceneTitle::Receive(const uint8_t* message, size_t length) {

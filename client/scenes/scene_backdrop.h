@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// The title and lobby draw nothing of their own; the window behind their dialogs shows this colour,
+// where the original shows the desktop behind its hidden main window.
+inline constexpr uint32_t kSceneBackdropColour = 0xFF3A6EA5;
