@@ -1,10 +1,7 @@
 #include "tests/client/battle_scene/battle_scene_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "client/battle/battle_state.h"
 #include "client/shell/scene.h"
@@ -23,20 +20,16 @@ void BattleSceneTest::SetUpTestSuite() {
     CFontBuffer* characters = CFontBuffer::Create(text::kDigitsFontCharacters.c_str());
     hudFont = CFontSprite::Create(characters, 256, false, "MS Gothic", 14, false);
     characters->Release();
-    folder_ = new TempDir;
-    fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / "img", folder_->Path() / "img");
-    std::ofstream(folder_->Path() / "config.ini") << "[Config]\nSound=0\n[Music]\nBattleMusic=\n";
-    previousFolder_ = fs::current_path().string();
-    fs::current_path(folder_->Path());
+    // Pictures load from the program's folder, which here is the test programs' folder.
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / "img", fs::path(SKARN_BUILD_DIR) / "tests" / "img",
+                                 ignored);
     const fs::path shots = fs::path(SKARN_BUILD_DIR) / "screenshots" / "battle";
     fs::create_directories(shots);
     setenv("SKARN_SCREENSHOT_DIR", shots.c_str(), 1);
 }
 
 void BattleSceneTest::TearDownTestSuite() {
-    fs::current_path(previousFolder_);
-    delete folder_;
-    folder_ = nullptr;
     if (hudFont != nullptr) {
         hudFont->Release();
         hudFont = nullptr;

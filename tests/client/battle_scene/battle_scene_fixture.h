@@ -1,8 +1,8 @@
 #pragma once
 
 // The battle scene on the real engine: the offscreen window, the game's input and the shared UI
-// resources (the widget fixture), the HUD font, and a program folder of the game's pictures with sound
-// turned off. Server messages reach the scene through Receive as the network thread hands them on.
+// resources (the widget fixture), the HUD font and the game's pictures; no config.ini, so no sounds. Server
+// messages reach the scene through Receive as the network thread hands them on.
 
 #include <memory>
 #include <string>
@@ -11,7 +11,6 @@
 #include "client/battle/scene_battle.h"
 #include "common/protocol/messages.h"
 #include "tests/client/ui/ui_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace skarn::test {
 
@@ -42,10 +41,6 @@ protected:
     static void Screenshot(const std::string& name);
 
     std::unique_ptr<SceneBattle> scene;
-
-private:
-    inline static TempDir* folder_ = nullptr;
-    inline static std::string previousFolder_;
 };
 
 }  // namespace skarn::test
