@@ -126,8 +126,12 @@ void Bot::Tick(uint32_t now, const BotControl& control) {
         return;
     }
     if (static_cast<int32_t>(now - nextActionAt_) >= 0) {
+        const uint64_t before = stats_.messagesSent;
         Act(now);
-        const uint32_t interval = 1000 / static_cast<uint32_t>(std::max(1, plan_.messagesPerSecond));
+        // An order of several messages waits as long as that many single ones, which keeps the rate.
+        const uint32_t messages = static_cast<uint32_t>(std::max<uint64_t>(1, stats_.messagesSent - before));
+        const uint32_t interval =
+            messages * 1000 / static_cast<uint32_t>(std::max(1, plan_.messagesPerSecond));
         // Up to a fifth early or late, so that the bots do not march in step.
         nextActionAt_ += interval * 4 / 5 + random_() % (interval * 2 / 5 + 1);
         if (static_cast<int32_t>(now - nextActionAt_) > static_cast<int32_t>(interval)) {
