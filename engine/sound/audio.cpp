@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <string>
 
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/sound/attenuation.h"
 #include "engine/sound/audio_worker.h"
+#include "engine/sound/track_commands.h"
 
 namespace {
 
@@ -56,37 +56,15 @@ void CloseHook() {
     SDL_TLSCleanup();
 }
 
+constexpr TrackOpcodes kMusicOpcodes{kLoad, kRelease, kPlay, kStop, kTogglePause, kSetVolume};
+
+// Rate and balance have no counterpart on the mixer's music stream, so only the shared commands run.
 void Execute(const CommandRecord& record) {
-    auto* music = static_cast<CAudio*>(record.target);
-    switch (record.opcode) {
-        case kLoad:
-            music->LoadFile(std::string(record.Path()).c_str());
-            break;
-        case kRelease:
-            music->Release();
-            break;
-        case kPlay:
-            music->Play(record.Int());
-            break;
-        case kStop:
-            music->Stop();
-            break;
-        case kTogglePause:
-            music->TogglePause();
-            break;
-        case kSetVolume:
-            music->SetVolume(record.Float());
-            break;
-        default:
-            // Rate and balance have no counterpart on the mixer's music stream.
-            break;
-    }
+    RunTrackCommand<CAudio, &CAudio::LoadFile>(kMusicOpcodes, record);
 }
 
 void Post(const CommandRecord& record) {
-    if (record.target != nullptr) {
-        Worker().Post(record);
-    }
+    PostTrackCommand(Worker(), record);
 }
 
 }  // namespace

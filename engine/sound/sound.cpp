@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <string>
 
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
 #include "engine/sound/attenuation.h"
 #include "engine/sound/audio_worker.h"
 #include "engine/sound/sample_conversion.h"
+#include "engine/sound/track_commands.h"
 
 namespace {
 
@@ -111,40 +111,17 @@ std::vector<uint8_t> ReadWholeFile(const char* path) {
     return bytes;
 }
 
+constexpr TrackOpcodes kSoundOpcodes{kLoadWave, kRelease, kPlay, kStop, kTogglePause, kSetVolume};
+
+// The pack loader and the effect selectors are not offered.
 void Execute(const CommandRecord& record) {
-    auto* sound = static_cast<CSound*>(record.target);
-    switch (record.opcode) {
-        case kLoadWave:
-            sound->LoadWave(std::string(record.Path()).c_str());
-            break;
-        case kRelease:
-            sound->Release();
-            break;
-        case kPlay:
-            sound->Play(record.Int());
-            break;
-        case kStop:
-            sound->Stop();
-            break;
-        case kTogglePause:
-            sound->TogglePause();
-            break;
-        case kSetVolume:
-            sound->SetVolume(record.Float());
-            break;
-        case kSetPan:
-            sound->SetPan(record.Float());
-            break;
-        default:
-            // The pack loader and the effect selectors are not offered.
-            break;
+    if (!RunTrackCommand<CSound, &CSound::LoadWave>(kSoundOpcodes, record) && record.opcode == kSetPan) {
+        static_cast<CSound*>(record.target)->SetPan(record.Float());
     }
 }
 
 void Post(const CommandRecord& record) {
-    if (record.target != nullptr) {
-        Worker().Post(record);
-    }
+    PostTrackCommand(Worker(), record);
 }
 
 }  // namespace
