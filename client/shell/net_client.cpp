@@ -1,21 +1,18 @@
 #include "client/shell/net_client.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 
 #include "client/battle/battle_state.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
+#include "common/net/stream_socket.h"
 #include "common/protocol/messages.h"
 #include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
@@ -28,7 +25,7 @@ namespace protocol = skarn::protocol;
 // How long the receive thread waits for data in one pass.
 constexpr int kReadableWaitMilliseconds = 300;
 // How long a send waits in all for a socket that takes no more bytes before the rest is dropped.
-constexpr uint32_t kSendStallMilliseconds = 2000;
+constexpr int kSendStallMilliseconds = 2000;
 // The longest chat text the client sends.
 constexpr size_t kMaxChatTextBytes = 8190;
 
@@ -53,26 +50,6 @@ bool SplitHost(const std::string& text, std::string& host, uint16_t& port) {
         return false;
     }
     port = static_cast<uint16_t>(number);
-    return true;
-}
-
-// A dotted IPv4 address as it is, or the first IPv4 address the name resolves to.
-bool ResolveHost(const std::string& host, in_addr& address) {
-    if (host.empty()) {
-        return false;
-    }
-    if (inet_pton(AF_INET, host.c_str(), &address) == 1) {
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        return false;
-    }
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
     return true;
 }
 
@@ -113,7 +90,7 @@ bool CNetClient::Connect(const std::string& hostText) {
     std::string host;
     uint16_t port = 0;
     in_addr address{};
-    if (!SplitHost(hostText, host, port) || !ResolveHost(host, address)) {
+    if (!SplitHost(hostText, host, port) || !skarn::net::ResolveIPv4(host, address)) {
         CApplication::ShowMessage(
             MessageBoxStyle::kOk, kErrorCaption, "%s",
             languageEnglish != 0 ? kBadDomainEnglish : skarn::text::kDomainNotFound.c_str());
@@ -122,10 +99,7 @@ bool CNetClient::Connect(const std::string& hostText) {
     CloseSocket();
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0) {
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        skarn::net::SetStreamOptions(fd);
         sockaddr_in server{};
         server.sin_family = AF_INET;
         server.sin_port = htons(port);
@@ -197,30 +171,7 @@ void CNetClient::Transmit(const uint8_t* bytes, size_t length) {
     if (fd < 0) {
         return;
     }
-    uint32_t stalled = 0;
-    while (length > 0) {
-        const ssize_t sent = send(fd, bytes, length, MSG_NOSIGNAL);
-        if (sent > 0) {
-            bytes += sent;
-            length -= static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN) &&
-            stalled < kSendStallMilliseconds) {
-            // A full socket (or one still connecting): wait for room, within the bound.
-            pollfd writable{fd, POLLOUT, 0};
-            const uint32_t start = skarn::MillisecondClock();
-            if (poll(&writable, 1, static_cast<int>(kSendStallMilliseconds - stalled)) <= 0) {
-                return;
-            }
-            stalled += std::max<uint32_t>(1, skarn::MillisecondClock() - start);
-            continue;
-        }
-        return;
-    }
+    skarn::net::SendAll(fd, bytes, length, kSendStallMilliseconds, skarn::net::WhileConnecting::kWait);
 }
 
 template <typename Message>

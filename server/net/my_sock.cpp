@@ -1,28 +1,16 @@
 #include "server/net/my_sock.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <mutex>
 
+#include "common/net/stream_socket.h"
+
 namespace skarn {
-namespace {
-
-void SetOptions(int descriptor) {
-    const int on = 1;
-    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL, 0) | O_NONBLOCK);
-}
-
-}  // namespace
 
 CMySock::CMySock() {
     Create();
@@ -40,7 +28,7 @@ bool CMySock::Create() {
     if (descriptor < 0) {
         return false;
     }
-    SetOptions(descriptor);
+    net::SetStreamOptions(descriptor);
     socket_.store(descriptor, std::memory_order_release);
     sendTimedOut_.store(false, std::memory_order_release);
     return true;
@@ -63,16 +51,8 @@ bool CMySock::Connect(const std::string& host, uint16_t port) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
-    if (inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-            return false;
-        }
-        target.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-        freeaddrinfo(found);
+    if (!net::ResolveIPv4(host, target.sin_addr)) {
+        return false;
     }
     const int result = connect(socket_.load(), reinterpret_cast<sockaddr*>(&target), sizeof(target));
     return result == 0 || errno == EINPROGRESS;
@@ -117,47 +97,29 @@ bool CMySock::Accept(CMySock& listening) {
 
 void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
     CloseLocked();
-    SetOptions(descriptor);
+    net::SetStreamOptions(descriptor);
     address_ = peer;
     socket_.store(descriptor, std::memory_order_release);
     sendTimedOut_.store(false, std::memory_order_release);
 }
 
 int CMySock::Send(const void* bytes, size_t length) {
-    using Clock = std::chrono::steady_clock;
     std::lock_guard lock(*this);
     const int descriptor = socket_.load(std::memory_order_acquire);
     if (descriptor < 0 || SendTimedOut()) {
         return -1;
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMilliseconds);
-    const auto* next = static_cast<const uint8_t*>(bytes);
-    size_t left = length;
-    while (left > 0) {
-        const ssize_t written = send(descriptor, next, left, MSG_NOSIGNAL);
-        if (written > 0) {
-            next += written;
-            left -= static_cast<size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto remaining =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (remaining <= 0) {
-                sendTimedOut_.store(true, std::memory_order_release);
-                return -1;
-            }
-            pollfd watched{descriptor, POLLOUT, 0};
-            poll(&watched, 1, static_cast<int>(remaining));
-            continue;
-        }
-        // The peer is gone; its connection thread sees the end on its next receive.
-        return -1;
+    switch (net::SendAll(descriptor, bytes, length, kSendTimeoutMilliseconds, net::WhileConnecting::kFail)) {
+        case net::SendOutcome::kSent:
+            return static_cast<int>(length);
+        case net::SendOutcome::kTimedOut:
+            sendTimedOut_.store(true, std::memory_order_release);
+            return -1;
+        case net::SendOutcome::kFailed:
+            break;
     }
-    return static_cast<int>(length);
+    // The peer is gone; its connection thread sees the end on its next receive.
+    return -1;
 }
 
 int CMySock::Receive(void* buffer, size_t size) {
