@@ -1,0 +1,176 @@
+// Feeds fuzzed client traffic to the server's dispatch, the way a connection thread does, with the
+// connection in each of its states: not logged in, in the lobby, or in a channel beside a second
+// participant. Most messages are built whole (opcode, fuzzed body, trailer) so the fuzzer reaches the
+// handlers quickly; raw blocks go through the framer unchanged. Every input starts from an empty
+// lobby and no channels, so inputs do not depend on each other.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "common/math/cmath.h"
+#include "common/protocol/messages.h"
+#include "common/protocol/stream_framer.h"
+#include "common/text/text.h"
+#include "server/console/server_dialog.h"
+#include "server/lobby/channel_service.h"
+#include "server/lobby/session.h"
+#include "server/log/server_log.h"
+#include "server/net/login.h"
+#include "server/net/server_tables.h"
+
+namespace {
+
+using namespace skarn;
+namespace op = protocol::opcode;
+
+constexpr std::array<uint8_t, 15> kClientOpcodes{
+    op::kCreateChannel, op::kDeleteChannel, op::kEnterChannel, op::kLogin,  op::kLeaveChannel,
+    op::kKeepAlive,     op::kUnitSnapshot,  op::kChat,         op::kAttack, op::kEffect,
+    op::kCourse,        op::kSupplyRequest, op::kCreateUnit,   'P',         'Y'};
+// A choice byte at or above this feeds a raw block instead of a built message.
+constexpr uint8_t kRawBlockChoice = 0xF0;
+
+enum class Start : uint8_t { kNotLoggedIn, kLobby, kChannel };
+
+// One server, opened once: its lobby is what the fake connections enter.
+struct Server {
+    Server() : log(dialog), tables(dialog, log, ServerSettings{.password = "fuzzpass"}, 0) {
+        CMath::Init();
+        tables.Open();
+    }
+    CServerDialog dialog;
+    CServerLog log;
+    ServerTables tables;
+};
+
+Server& TheServer() {
+    static Server server;
+    return server;
+}
+
+protocol::CreateChannel PeerChannel() {
+    protocol::CreateChannel create;
+    create.channel = 0;
+    create.name = "fuzz";
+    create.teams = {"A", "B", "*watch", ""};
+    create.maxEn = 500;
+    create.weaponSettings = {18, 10, 20, 5, 30, 10, 0, 0};
+    create.options = protocol::kChannelHasBases;
+    return create;
+}
+
+protocol::EnterChannel Entry(uint8_t team) {
+    return protocol::EnterChannel{.channel = 0,
+                                  .team = team,
+                                  .atk = 40,
+                                  .def = 30,
+                                  .spd = 30,
+                                  .weapon1 = protocol::weapon::kBeam,
+                                  .weapon2 = protocol::weapon::kSupply};
+}
+
+void LogIn(ServerTables& tables, CClientComm& connection, const char* name) {
+    connection.SetName(name);
+    OnLoginAccepted(tables, connection);
+}
+
+// What the connection thread does with a login record: answer it and, when accepted, enter the lobby.
+// False when the connection would end.
+bool TakeLogin(ServerTables& tables, CClientComm& connection, protocol::StreamFramer& framer,
+               protocol::ByteSpan bytes) {
+    const auto login = protocol::Login::Read(bytes);
+    const uint8_t result =
+        login ? LoginResultFor(connection.Slot(), *login) : protocol::login_result::kVersionDiffers;
+    connection.SendMessage(protocol::LoginResult{.result = result});
+    if (result != protocol::login_result::kAccepted) {
+        return false;
+    }
+    connection.SetName(CText::Cut(login->name, protocol::kMaxNameBytes));
+    framer.SetLoggedIn(true);
+    OnLoginAccepted(tables, connection);
+    return true;
+}
+
+// A whole client message with the chosen opcode, its length fields and body from the input.
+std::vector<uint8_t> BuildMessage(FuzzedDataProvider& input, uint8_t opcode) {
+    std::vector<uint8_t> head{opcode, 0, 0, 0};
+    if (opcode == op::kChat) {
+        const auto length = input.ConsumeIntegralInRange<uint16_t>(0, protocol::kServerReceiveSize);
+        head[protocol::length::kChatLengthOffset] = static_cast<uint8_t>(length);
+        head[protocol::length::kChatLengthOffset + 1] = static_cast<uint8_t>(length >> 8);
+        head[1] = input.ConsumeIntegral<uint8_t>();
+    } else if (opcode == op::kUnitSnapshot) {
+        head[1] = input.ConsumeIntegral<uint8_t>();
+        head[protocol::length::kUnitSnapshotCountOffset] = input.ConsumeIntegralInRange<uint8_t>(0, 64);
+    }
+    const size_t length = protocol::MessageLength(protocol::Direction::kToServer, head).value_or(1);
+    // Opcodes the server does not know have length 1 and never frame; they still make two bytes here.
+    std::vector<uint8_t> message(std::max<size_t>(length, 2), 0);
+    const size_t fixed =
+        std::min<size_t>(opcode == op::kChat || opcode == op::kUnitSnapshot ? 4 : 1, message.size() - 1);
+    std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(fixed), message.begin());
+    const std::vector<uint8_t> body = input.ConsumeBytes<uint8_t>(message.size() - fixed - 1);
+    std::copy(body.begin(), body.end(), message.begin() + static_cast<std::ptrdiff_t>(fixed));
+    message.back() = protocol::Trailer(opcode);
+    return message;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ServerTables& tables = TheServer().tables;
+    FuzzedDataProvider input(data, size);
+    const auto start = static_cast<Start>(input.ConsumeIntegralInRange<uint8_t>(0, 2));
+
+    CClientComm subject(0);
+    CClientComm peer(1);
+    CClientComm cleaner(2);
+    protocol::StreamFramer framer(protocol::Direction::kToServer, true);
+    if (start != Start::kNotLoggedIn) {
+        LogIn(tables, subject, "subject");
+        framer.SetLoggedIn(true);
+    }
+    if (start == Start::kChannel) {
+        LogIn(tables, peer, "peer");
+        OnCreateChannel(tables, peer, PeerChannel());
+        OnEnterChannel(tables, subject, Entry(0));
+        OnEnterChannel(tables, peer, Entry(1));
+    }
+
+    bool ended = false;
+    const auto dispatch = [&](const protocol::FramedMessage& message) {
+        if (ended) {
+            return;
+        }
+        if (message.loginRecord) {
+            ended = !TakeLogin(tables, subject, framer, message.bytes);
+            return;
+        }
+        DispatchMessage(tables, subject, message.bytes);
+    };
+    while (!ended && input.remaining_bytes() > 0) {
+        const uint8_t choice = input.ConsumeIntegral<uint8_t>();
+        const std::vector<uint8_t> block =
+            choice >= kRawBlockChoice ? input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(
+                                            1, protocol::kServerReceiveSize))
+                                      : BuildMessage(input, kClientOpcodes[choice % kClientOpcodes.size()]);
+        if (!block.empty()) {
+            framer.Feed(block, dispatch);
+        }
+    }
+
+    // The ends of both connections, then every channel goes, so the next input finds the server empty.
+    OnConnectionEnd(tables, subject);
+    OnConnectionEnd(tables, peer);
+    cleaner.level = CClientComm::kLevelAdministrator;
+    for (int channel = 0; channel < protocol::kChannels; ++channel) {
+        OnDeleteChannel(tables, cleaner, channel);
+        if (tables.Channel(channel) != nullptr) {
+            std::abort();  // a channel that nobody is in must be deletable by an administrator
+        }
+    }
+    return 0;
+}
