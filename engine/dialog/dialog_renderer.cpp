@@ -248,6 +248,17 @@ void DrawGroup(const Control& control, const ImVec2& position, const ImVec2& siz
     }
 }
 
+// The rows of a combo box or list; choosing another row selects it and tells the owner.
+void DrawSelectableRows(const Dialog& dialog, Control& control) {
+    for (int row = 0; row < static_cast<int>(control.rows.size()); ++row) {
+        const std::string rowLabel = ToDisplay(control.rows[row]) + "##row" + std::to_string(row);
+        if (ImGui::Selectable(rowLabel.c_str(), row == control.selection) && row != control.selection) {
+            control.selection = row;
+            NotifyCommand(dialog, control, kSelChange);
+        }
+    }
+}
+
 void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
     const ImVec2 position(origin.x + DialogUnitsToPixelsX(control.spec.x),
                           origin.y + DialogUnitsToPixelsY(control.spec.y));
@@ -321,28 +332,14 @@ void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
             const bool open = ImGui::BeginCombo(WidgetId("##combo", control).c_str(), preview.c_str());
             Remember(control);
             if (open) {
-                for (int row = 0; row < static_cast<int>(control.rows.size()); ++row) {
-                    const std::string rowLabel = ToDisplay(control.rows[row]) + "##row" + std::to_string(row);
-                    if (ImGui::Selectable(rowLabel.c_str(), row == control.selection) &&
-                        row != control.selection) {
-                        control.selection = row;
-                        NotifyCommand(dialog, control, kSelChange);
-                    }
-                }
+                DrawSelectableRows(dialog, control);
                 ImGui::EndCombo();
             }
             break;
         }
         case ControlKind::kList:
             if (ImGui::BeginListBox(WidgetId("##list", control).c_str(), size)) {
-                for (int row = 0; row < static_cast<int>(control.rows.size()); ++row) {
-                    const std::string rowLabel = ToDisplay(control.rows[row]) + "##row" + std::to_string(row);
-                    if (ImGui::Selectable(rowLabel.c_str(), row == control.selection) &&
-                        row != control.selection) {
-                        control.selection = row;
-                        NotifyCommand(dialog, control, kSelChange);
-                    }
-                }
+                DrawSelectableRows(dialog, control);
                 ImGui::EndListBox();
             }
             Remember(control);
