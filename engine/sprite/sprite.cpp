@@ -169,6 +169,20 @@ void SetCornerCoordinates(SpriteVertex (&corners)[4], const float* uLeft, const 
     }
 }
 
+// The rectangle's corners clockwise from the top left, at the draw's depth and colour.
+void PlaceCorners(SpriteVertex (&corners)[4], const Rect& destination, float depth, uint32_t colour) {
+    const float xs[4] = {static_cast<float>(destination.left), static_cast<float>(destination.right),
+                         static_cast<float>(destination.right), static_cast<float>(destination.left)};
+    const float ys[4] = {static_cast<float>(destination.top), static_cast<float>(destination.top),
+                         static_cast<float>(destination.bottom), static_cast<float>(destination.bottom)};
+    for (int corner = 0; corner < 4; ++corner) {
+        corners[corner].x = xs[corner];
+        corners[corner].y = ys[corner];
+        corners[corner].z = depth * kDepthScale;
+        corners[corner].colour = colour;
+    }
+}
+
 bool DepthInRange(float depth) {
     return depth >= 0.0f && depth <= CSprite::kMaxDepth;
 }
@@ -182,17 +196,7 @@ int CSprite::DrawRect(const Rect& destination, float depth, const Rect* sources,
     }
     MapTextureCoordinates(sources, stages, 0.0f);
     SpriteVertex corners[4];
-    const float z = depth * kDepthScale;
-    const float xs[4] = {static_cast<float>(destination.left), static_cast<float>(destination.right),
-                         static_cast<float>(destination.right), static_cast<float>(destination.left)};
-    const float ys[4] = {static_cast<float>(destination.top), static_cast<float>(destination.top),
-                         static_cast<float>(destination.bottom), static_cast<float>(destination.bottom)};
-    for (int corner = 0; corner < 4; ++corner) {
-        corners[corner].x = xs[corner];
-        corners[corner].y = ys[corner];
-        corners[corner].z = z;
-        corners[corner].colour = colour;
-    }
+    PlaceCorners(corners, destination, depth, colour);
     SetCornerCoordinates(corners, uLeft_, vTop_, uRight_, vBottom_);
     AddTriangle(corners[0], corners[1], corners[2], depth);
     AddTriangle(corners[2], corners[3], corners[0], depth);
@@ -207,20 +211,14 @@ int CSprite::DrawRectRotated(const Rect& destination, float depth, const Rect* s
     MapTextureCoordinates(sources, stages, 0.5f);
     const auto cx = static_cast<float>(destination.left + centreX);
     const auto cy = static_cast<float>(destination.top + centreY);
-    const float xs[4] = {static_cast<float>(destination.left), static_cast<float>(destination.right),
-                         static_cast<float>(destination.right), static_cast<float>(destination.left)};
-    const float ys[4] = {static_cast<float>(destination.top), static_cast<float>(destination.top),
-                         static_cast<float>(destination.bottom), static_cast<float>(destination.bottom)};
     SpriteVertex corners[4];
-    const float z = depth * kDepthScale;
-    for (int corner = 0; corner < 4; ++corner) {
-        float x = xs[corner] - cx;
-        float y = ys[corner] - cy;
+    PlaceCorners(corners, destination, depth, colour);
+    for (SpriteVertex& corner : corners) {
+        float x = corner.x - cx;
+        float y = corner.y - cy;
         CMath::Rotate(x, y, angle);
-        corners[corner].x = cx + x;
-        corners[corner].y = cy + y;
-        corners[corner].z = z;
-        corners[corner].colour = colour;
+        corner.x = cx + x;
+        corner.y = cy + y;
     }
     SetCornerCoordinates(corners, uLeft_, vTop_, uRight_, vBottom_);
     AddTriangle(corners[0], corners[1], corners[2], depth);
