@@ -7,6 +7,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "assets/generator/little_endian.h"
+
 namespace skarn::assets {
 
 namespace {
@@ -20,16 +22,6 @@ uint32_t ToArgb(const Colour& colour) {
         return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
     };
     return kOpaque | (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
-}
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    PutU16(out, value & 0xFFFF);
-    PutU16(out, value >> 16);
 }
 
 }  // namespace
