@@ -5,17 +5,15 @@
 #include <iterator>
 
 #include "common/text/text.h"
+#include "engine/font/character_codes.h"
 #include "engine/app/application.h"
 #include "engine/font/glyph_painter.h"
 #include "engine/graphics/graphics.h"
 
 namespace {
 
-constexpr unsigned kBackspaceCode = 8;
-constexpr unsigned kTabCode = 9;
-constexpr unsigned kNewlineCode = 10;
-constexpr unsigned kSpaceCode = 32;
-constexpr unsigned kFullWidthSpaceCode = 0x8140;
+using namespace font_codes;
+
 constexpr int kTabHeights = 4;
 constexpr int kAlphaBlending = 1;
 constexpr uint32_t kUnmodulated = 0xFFFFFFFF;

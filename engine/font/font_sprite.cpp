@@ -5,6 +5,7 @@
 
 #include "common/math/cmath.h"
 #include "common/text/text.h"
+#include "engine/font/character_codes.h"
 #include "engine/font/font.h"
 #include "engine/font/font_buffer.h"
 #include "engine/graphics/graphics.h"
@@ -12,11 +13,8 @@
 
 namespace {
 
-constexpr unsigned kBackspaceCode = 8;
-constexpr unsigned kTabCode = 9;
-constexpr unsigned kNewlineCode = 10;
-constexpr unsigned kSpaceCode = 32;
-constexpr unsigned kFullWidthSpaceCode = 0x8140;
+using namespace font_codes;
+
 constexpr unsigned kLastSingleByte = 0xFF;
 constexpr unsigned kLastIndexedCode = 0xFC4E;
 constexpr unsigned kFirstUpperRangeCode = 0x9FFE;
