@@ -13,17 +13,22 @@ namespace {
 using skarn::engine::FramePacer;
 using skarn::test::FakeFrameClock;
 
-TEST(FramePacer, ReleasesFramesSixteenOrSeventeenMillisecondsApart) {
-    FakeFrameClock clock;
+// Paces a first frame and then the given number more, each 16 or 17 ms after the one before.
+void ExpectSixtyHertzRhythm(FakeFrameClock& clock, int frames) {
     FramePacer pacer(60);
     pacer.Pace(clock);
     uint32_t previous = pacer.GetLastFrameTime();
-    for (int frame = 0; frame < 58; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         pacer.Pace(clock);
         const uint32_t gap = pacer.GetLastFrameTime() - previous;
         EXPECT_TRUE(gap == 16 || gap == 17) << "frame " << frame << " gap " << gap;
         previous = pacer.GetLastFrameTime();
     }
+}
+
+TEST(FramePacer, ReleasesFramesSixteenOrSeventeenMillisecondsApart) {
+    FakeFrameClock clock;
+    ExpectSixtyHertzRhythm(clock, 58);
 }
 
 TEST(FramePacer, LateFrameIsFollowedByAboutTwoFramesWithoutSleep) {
@@ -71,28 +76,12 @@ TEST(FramePacer, MeasuresSixtyFramesAsecondWhenWorkTakesNoTime) {
 TEST(FramePacer, ScheduleHoldsOnAClockThatHasRunForDays) {
     // Days of uptime: single precision would round the schedule to tens of milliseconds.
     FakeFrameClock clock(3'000'000'000u);
-    FramePacer pacer(60);
-    pacer.Pace(clock);
-    uint32_t previous = pacer.GetLastFrameTime();
-    for (int frame = 0; frame < 30; ++frame) {
-        pacer.Pace(clock);
-        const uint32_t gap = pacer.GetLastFrameTime() - previous;
-        EXPECT_TRUE(gap == 16 || gap == 17) << gap;
-        previous = pacer.GetLastFrameTime();
-    }
+    ExpectSixtyHertzRhythm(clock, 30);
 }
 
 TEST(FramePacer, ScheduleCrossesTheClockWrap) {
     FakeFrameClock clock(0xFFFFFF00u);
-    FramePacer pacer(60);
-    pacer.Pace(clock);
-    uint32_t previous = pacer.GetLastFrameTime();
-    for (int frame = 0; frame < 30; ++frame) {
-        pacer.Pace(clock);
-        const uint32_t gap = pacer.GetLastFrameTime() - previous;
-        EXPECT_TRUE(gap == 16 || gap == 17) << gap;
-        previous = pacer.GetLastFrameTime();
-    }
+    ExpectSixtyHertzRhythm(clock, 30);
 }
 
 TEST(FrameTitle, ShowsTheTitleAndTheRateWithThreeDecimalsOnceASecond) {
