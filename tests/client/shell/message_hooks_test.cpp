@@ -6,6 +6,7 @@
 #include "engine/app/platform.h"
 #include "engine/input/input.h"
 #include "tests/engine/core/offscreen_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ protected:
     }
 
     static void PushKey(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.mod = modifiers;
+        SDL_Event event = skarn::test::KeyEvent(key, scancode, modifiers, true);
         SDL_PushEvent(&event);
-        event.type = SDL_KEYUP;
-        event.key.state = SDL_RELEASED;
+        event = skarn::test::KeyEvent(key, scancode, modifiers, false);
         SDL_PushEvent(&event);
     }
 };

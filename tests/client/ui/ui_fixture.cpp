@@ -1,6 +1,5 @@
 #include "tests/client/ui/ui_fixture.h"
 
-#include <cstring>
 
 #include "client/battle/player.h"
 #include "client/shell/game_main.h"
@@ -10,6 +9,7 @@
 #include "engine/font/font.h"
 #include "engine/input/input.h"
 #include "engine/input/text_input.h"
+#include "tests/support/sdl_events.h"
 
 namespace skarn::test {
 
@@ -70,7 +70,7 @@ void UiTest::StartBattle(const std::vector<std::string>& teamNames) {
     Battle().me->SpawnUnit(0, 1000);
 }
 
-void UiTest::Push(SDL_Event& event) {
+void UiTest::Push(SDL_Event event) {
     event.key.windowID = SDL_GetWindowID(engine::GetSdlWindow());
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
@@ -100,13 +100,7 @@ void UiTest::Button(bool down, int x, int y) {
 }
 
 void UiTest::Key(SDL_Scancode scancode, bool down, Uint16 modifiers) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    event.key.keysym.mod = modifiers;
-    Push(event);
+    Push(KeyEvent(SDL_GetKeyFromScancode(scancode), scancode, modifiers, down));
 }
 
 void UiTest::Tap(SDL_Scancode scancode, Uint16 modifiers) {
@@ -115,10 +109,7 @@ void UiTest::Tap(SDL_Scancode scancode, Uint16 modifiers) {
 }
 
 void UiTest::Type(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    Push(event);
+    Push(TextInputEvent(utf8));
 }
 
 void UiTest::TypeKeys(const char* ascii) {
@@ -136,12 +127,7 @@ void UiTest::Wheel(int notches) {
 }
 
 void UiTest::Compose(const char* utf8, int start, int length) {
-    SDL_Event event{};
-    event.type = SDL_TEXTEDITING;
-    std::strncpy(event.edit.text, utf8, sizeof event.edit.text - 1);
-    event.edit.start = start;
-    event.edit.length = length;
-    Push(event);
+    Push(CompositionEvent(utf8, start, length));
 }
 
 }  // namespace skarn::test

@@ -53,7 +53,7 @@ protected:
     RecordingNetClient net;
 
 private:
-    static void Push(SDL_Event& event);
+    static void Push(SDL_Event event);
 };
 
 }  // namespace skarn::test

@@ -13,6 +13,7 @@
 #include "engine/app/program_folder.h"
 #include "engine/app/virtual_keys.h"
 #include "tests/engine/core/fake_frame_clock.h"
+#include "tests/support/sdl_events.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
 namespace {
@@ -47,11 +48,7 @@ protected:
     }
 
     static void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.mod = modifiers;
+        SDL_Event event = skarn::test::KeyEvent(key, SDL_SCANCODE_UNKNOWN, modifiers, true);
         SDL_PushEvent(&event);
     }
 

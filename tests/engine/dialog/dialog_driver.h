@@ -5,12 +5,12 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <functional>
 
 #include "engine/app/platform.h"
 #include "engine/dialog/dialog_renderer.h"
 #include "engine/graphics/graphics.h"
+#include "tests/support/sdl_events.h"
 
 namespace skarn::test {
 
@@ -91,24 +91,16 @@ inline bool ClickControl(unsigned dialog, int id, float across = 0.5f) {
 }
 
 inline void TypeText(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+    SDL_Event event = TextInputEvent(utf8);
     SDL_PushEvent(&event);
     DialogFrames(2);
 }
 
 inline void PressKey(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers = KMOD_NONE) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = modifiers;
+    SDL_Event event = KeyEvent(key, scancode, modifiers, true);
     SDL_PushEvent(&event);
     DialogFrame();
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
+    event = KeyEvent(key, scancode, modifiers, false);
     SDL_PushEvent(&event);
     DialogFrames(2);
 }

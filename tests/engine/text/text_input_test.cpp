@@ -8,6 +8,7 @@
 #include "engine/app/platform.h"
 #include "engine/input/clipboard.h"
 #include "tests/engine/core/offscreen_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -29,28 +30,12 @@ protected:
         CTextInput::Attach(buffer_, maxLength, &cursor_, &anchor_);
     }
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
-    static void Type(const char* utf8) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-        Push(event);
-    }
+    static void Type(const char* utf8) { Push(skarn::test::TextInputEvent(utf8)); }
     static void Compose(const char* utf8, int start, int length) {
-        SDL_Event event{};
-        event.type = SDL_TEXTEDITING;
-        std::strncpy(event.edit.text, utf8, sizeof event.edit.text - 1);
-        event.edit.start = start;
-        event.edit.length = length;
-        Push(event);
+        Push(skarn::test::CompositionEvent(utf8, start, length));
     }
     static void Key(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.keysym.mod = modifiers;
-        Push(event);
+        Push(skarn::test::KeyEvent(key, SDL_GetScancodeFromKey(key), modifiers, true));
     }
     static void Pump() { skarn::engine::PumpMessages(); }
     std::string Text() const { return buffer_; }
