@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench (release) and runs them: the framer's throughput against a
+# plain copy, and the relay's latency and CPU time against the floor relay, printed as ratios.
+# Usage: scripts/bench.sh [idle seconds] [load seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+idle="${1:-20}"
+load="${2:-30}"
+for value in "$idle" "$load"; do
+    if ! [[ "$value" =~ ^[0-9]+$ ]]; then
+        echo "bench.sh: seconds must be whole numbers, not '$value'" >&2
+        exit 2
+    fi
+done
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARN_BENCH=ON >/dev/null
+cmake --build build-bench --target framer_bench server_relay_bench
+echo "== framer throughput"
+build-bench/bench/framer_bench --benchmark_min_time=1
+echo "== relay latency and CPU time"
+build-bench/bench/server_relay_bench "$idle" "$load"
