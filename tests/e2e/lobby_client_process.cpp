@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 constexpr char kDriverProgram[] = SKARN_BUILD_DIR "/tests/lobby_e2e_client";
 
-void PrepareFolder(const fs::path& folder, uint16_t port) {
-    fs::copy_file(kDriverProgram, folder / "Skarn");
+void PrepareFolder(const fs::path& folder, uint16_t port, const fs::path& driver) {
+    fs::copy_file(driver.empty() ? fs::path(kDriverProgram) : driver, folder / "Skarn");
     for (const char* data : {"img", "snd", "bgm"}) {
         fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / data, folder / data);
     }
@@ -28,8 +28,8 @@ void PrepareFolder(const fs::path& folder, uint16_t port) {
 
 }  // namespace
 
-LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots) {
-    PrepareFolder(folder_.Path(), serverPort);
+LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots, const fs::path& driver) {
+    PrepareFolder(folder_.Path(), serverPort, driver);
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) {

@@ -19,8 +19,10 @@ namespace skarn::test {
 
 class LobbyClientProcess {
 public:
-    // screenshots: the folder the client writes its screenshots to; empty for none.
-    LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots);
+    // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
+    // driver program than the lobby's.
+    LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
+                       const std::filesystem::path& driver = {});
     ~LobbyClientProcess();
     LobbyClientProcess(const LobbyClientProcess&) = delete;
     LobbyClientProcess& operator=(const LobbyClientProcess&) = delete;

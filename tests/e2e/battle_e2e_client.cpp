@@ -1,0 +1,323 @@
+// The game client with a scripted user for battles: the lobby driver's commands (dialogs, typing,
+// scenes, screenshots) and, in the battle, clicks and keys at the battle's panels and field points,
+// with answers read from the battle model under its lock.
+
+#include <cstdlib>
+
+#include "client/battle/battle_state.h"
+#include "client/battle/label_atlas.h"
+#include "client/battle/player.h"
+#include "client/battle/scene_battle.h"
+#include "client/battle/unit_fleet.h"
+#include "client/ui/dlg_chat2.h"
+#include "client/ui/dlg_command.h"
+
+// The lobby driver, whole, with its entry point renamed: the battle driver extends its commands.
+#define main LobbyDriverMain
+#include "tests/e2e/lobby_e2e_client.cpp"
+#undef main
+
+namespace {
+
+SceneBattle* CurrentBattle() {
+    return dynamic_cast<SceneBattle*>(currentScene.load());
+}
+
+void PushButton(uint32_t type, uint8_t button, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    SDL_PushEvent(&event);
+}
+
+// Moves there, presses and releases one frame apart; where is asked on the frame the cursor moves, so
+// it can follow the view.
+Step ClickAt(std::function<std::optional<std::pair<int, int>>()> where, uint8_t button, bool reply = true) {
+    auto at = std::make_shared<std::pair<int, int>>();
+    return [=](int frame) {
+        if (frame == 0) {
+            auto point = where();
+            if (!point) {
+                Reply("fail nothing to click");
+                return true;
+            }
+            *at = *point;
+            PushMouse(SDL_MOUSEMOTION, static_cast<float>(at->first), static_cast<float>(at->second));
+        } else if (frame == 2) {
+            PushButton(SDL_MOUSEBUTTONDOWN, button, at->first, at->second);
+        } else if (frame == 3) {
+            PushButton(SDL_MOUSEBUTTONUP, button, at->first, at->second);
+        } else if (frame == 5) {
+            if (reply) {
+                Reply("ok " + std::to_string(at->first) + " " + std::to_string(at->second));
+            }
+            return true;
+        }
+        return false;
+    };
+}
+
+// One step after the other.
+Step Then(Step first, Step second) {
+    auto start = std::make_shared<int>(-1);
+    return [=](int frame) {
+        if (*start < 0) {
+            if (first(frame)) {
+                *start = frame + 1;
+            }
+            return false;
+        }
+        return second(frame - *start);
+    };
+}
+
+std::optional<std::pair<int, int>> CentreOf(const UI* widget) {
+    if (widget == nullptr) {
+        return std::nullopt;
+    }
+    return std::pair{widget->AbsoluteX() + widget->width / 2, widget->AbsoluteY() + widget->height / 2};
+}
+
+// A one-frame answer read under the battle lock; fails outside the battle.
+Step Query(std::function<std::string(SceneBattle&, BattleState&)> read) {
+    return [read = std::move(read)](int) {
+        SceneBattle* scene = CurrentBattle();
+        if (scene == nullptr) {
+            Reply("fail not in a battle");
+            return true;
+        }
+        BattleState& battle = Battle();
+        BattleLock guard(battle.lock);
+        Reply("ok " + read(*scene, battle));
+        return true;
+    };
+}
+
+std::string Join(std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) {
+        text += (text.empty() ? "" : " ") + std::to_string(value);
+    }
+    return text;
+}
+
+// Ctrl and a key: the left Ctrl goes down first, the key in the next frame, both up after.
+Step ControlKey(SDL_Keycode key, SDL_Scancode scancode) {
+    return [=](int frame) {
+        if (frame == 0) {
+            PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+        } else if (frame == 2) {
+            PushKey(SDL_KEYDOWN, key, scancode, KMOD_LCTRL);
+        } else if (frame == 3) {
+            PushKey(SDL_KEYUP, key, scancode, KMOD_LCTRL);
+            PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
+        } else if (frame == 5) {
+            Reply("ok");
+            return true;
+        }
+        return false;
+    };
+}
+
+Step ParseBattle(const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "bunit") {
+        int participant = 0;
+        int slot = 0;
+        words >> participant >> slot;
+        return Query([=](SceneBattle&, BattleState& battle) {
+            const CUnit* unit = battle.UnitAt(participant, slot);
+            if (unit == nullptr || !unit->exists) {
+                return std::string("none");
+            }
+            return Join({unit->count, unit->x, unit->y, unit->visible ? 1 : 0});
+        });
+    }
+    if (verb == "bships") {
+        int participant = 0;
+        words >> participant;
+        return Query([=](SceneBattle&, BattleState& battle) {
+            const CPlayer* player = battle.Participant(participant);
+            return player == nullptr ? std::string("none")
+                                     : Join({player->active ? 1 : 0, player->TotalShips()});
+        });
+    }
+    if (verb == "bfleet") {
+        int slot = 0;
+        words >> slot;
+        return Query([=](SceneBattle&, BattleState& battle) {
+            const CUnitFleetMe* fleet = battle.me != nullptr ? battle.me->Fleet(slot) : nullptr;
+            if (fleet == nullptr || !fleet->exists) {
+                return std::string("none");
+            }
+            return Join({fleet->en, battle.me->WeaponAmmo(slot, 0), battle.me->WeaponAmmo(slot, 1)});
+        });
+    }
+    if (verb == "bview") {
+        return Query([](SceneBattle& scene, BattleState& battle) {
+            return Join({scene.CameraX(), scene.CameraY(), battle.view.zoom, scene.Following() ? 1 : 0,
+                         scene.ChatLog().GetRingFill(), scene.CommandDialog().SelectedFleet(),
+                         battle.localIndex});
+        });
+    }
+    if (verb == "bclick" || verb == "brclick") {
+        int x = 0;
+        int y = 0;
+        words >> x >> y;
+        return ClickAt(
+            [=]() {
+                return std::optional(std::pair{x, y});
+            },
+            verb == "bclick" ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
+    }
+    if (verb == "bfield") {
+        // A field point in the view as it is when the cursor moves there.
+        int fieldX = 0;
+        int fieldY = 0;
+        words >> fieldX >> fieldY;
+        return ClickAt(
+            [=]() -> std::optional<std::pair<int, int>> {
+                if (CurrentBattle() == nullptr) {
+                    return std::nullopt;
+                }
+                BattleLock guard(Battle().lock);
+                const BattleView& view = Battle().view;
+                const int x = (fieldX - view.cameraX) / view.zoom + SceneBattle::kViewLeft;
+                const int y = (fieldY - view.cameraY) / view.zoom + SceneBattle::kViewTop;
+                if (x < SceneBattle::kViewLeft || x >= SceneBattle::kViewLeft + SceneBattle::kViewSize ||
+                    y < SceneBattle::kViewTop || y >= SceneBattle::kViewTop + SceneBattle::kViewSize) {
+                    return std::nullopt;
+                }
+                return std::pair{x, y};
+            },
+            SDL_BUTTON_LEFT);
+    }
+    if (verb == "bcommand" || verb == "bselect") {
+        int index = 0;
+        words >> index;
+        const bool command = verb == "bcommand";
+        return ClickAt(
+            [=]() -> std::optional<std::pair<int, int>> {
+                SceneBattle* scene = CurrentBattle();
+                if (scene == nullptr) {
+                    return std::nullopt;
+                }
+                DlgCommand& panel = scene->CommandDialog();
+                if (!command) {
+                    return index >= 0 && index < DlgCommand::kFleets
+                               ? CentreOf(panel.fleetButtons[index].get())
+                               : std::nullopt;
+                }
+                if (index >= 0 && index < DlgCommand::kCommands) {
+                    return CentreOf(panel.commandButtons[index].get());
+                }
+                const int speed = index - DlgCommand::kFirstSpeedCommand;
+                return speed >= 0 && speed < DlgCommand::kSpeeds ? CentreOf(panel.speedButtons[speed].get())
+                                                                 : std::nullopt;
+            },
+            SDL_BUTTON_LEFT);
+    }
+    if (verb == "bleave") {
+        return ClickAt(
+            []() -> std::optional<std::pair<int, int>> {
+                SceneBattle* scene = CurrentBattle();
+                return scene != nullptr ? CentreOf(&scene->ChatDialog().leaveButton) : std::nullopt;
+            },
+            SDL_BUTTON_LEFT);
+    }
+    if (verb == "brecipient") {
+        // Opens the list with one click and takes the item with the next.
+        int item = 0;
+        words >> item;
+        return Then(
+            ClickAt(
+                []() -> std::optional<std::pair<int, int>> {
+                    SceneBattle* scene = CurrentBattle();
+                    return scene != nullptr ? CentreOf(&scene->ChatDialog().recipientList) : std::nullopt;
+                },
+                SDL_BUTTON_LEFT, false),
+            ClickAt(
+                [=]() -> std::optional<std::pair<int, int>> {
+                    SceneBattle* scene = CurrentBattle();
+                    if (scene == nullptr) {
+                        return std::nullopt;
+                    }
+                    // The open list stands above the box, item 0 at the top.
+                    const UIDropList& list = scene->ChatDialog().recipientList;
+                    const int top = list.AbsoluteY() - list.itemCount * UIDropList::kItemHeight - 2;
+                    return std::pair{list.AbsoluteX() + list.width / 2,
+                                     top + item * UIDropList::kItemHeight + UIDropList::kItemHeight / 2};
+                },
+                SDL_BUTTON_LEFT));
+    }
+    if (verb == "bwheel") {
+        int notches = 0;
+        words >> notches;
+        return [=](int frame) {
+            const int step = notches > 0 ? 1 : -1;
+            if (frame < std::abs(notches) * 2 && frame % 2 == 0) {
+                SDL_Event event{};
+                event.type = SDL_MOUSEWHEEL;
+                event.wheel.y = step;
+                event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+                SDL_PushEvent(&event);
+            }
+            if (frame == std::abs(notches) * 2 + 1) {
+                Reply("ok");
+                return true;
+            }
+            return false;
+        };
+    }
+    if (verb == "bsplitkey") {
+        return ControlKey(SDLK_1, SDL_SCANCODE_1);
+    }
+    return nullptr;
+}
+
+struct BattleDriver {
+    Step step;
+    int frame = 0;
+};
+
+void DriveBattleFrame(BattleDriver& driver) {
+    if (!driver.step) {
+        auto line = TheCommands().Pop();
+        if (!line) {
+            return;
+        }
+        driver.step = ParseBattle(*line);
+        if (!driver.step) {
+            driver.step = Parse(*line);
+        }
+        driver.frame = 0;
+    }
+    if (driver.step(driver.frame++)) {
+        driver.step = nullptr;
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::thread reader([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            TheCommands().Push(line);
+        }
+        TheCommands().Push("quit");
+    });
+    reader.detach();
+    static BattleDriver driver;
+    return CApplication::Run(nullptr, GameInit, [] {
+        skarn::engine::AddPumpCallback([] { DriveBattleFrame(driver); });
+        Reply("ready");
+        GameMain();
+    });
+}
