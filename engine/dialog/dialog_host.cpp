@@ -58,7 +58,7 @@ intptr_t MessageBoxProcedure(Handle box, uint32_t message, uintptr_t wParam, int
 
 Control* Dialog::Find(int id) {
     for (Control& control : controls) {
-        if (control.spec.id == id) {
+        if (control.definition.id == id) {
             return &control;
         }
     }
@@ -94,17 +94,17 @@ Handle CDialogHost::Create(const DialogTemplate& dialogTemplate, Handle owner, P
         dialog.caption = dialogTemplate.caption;
         dialog.layout = dialogTemplate;
         dialog.layout.controls.clear();
-        for (const ControlTemplate& spec : dialogTemplate.controls) {
+        for (const ControlTemplate& definition : dialogTemplate.controls) {
             Control control;
-            control.spec = spec;
-            control.text = spec.text;
-            control.enabled = (spec.style & kDisabled) == 0;
-            control.visible = (spec.style & kHidden) == 0;
-            control.checked = (spec.style & kChecked) != 0;
-            if (spec.kind == ControlKind::kRadio) {
+            control.definition = definition;
+            control.text = definition.text;
+            control.enabled = (definition.style & kDisabled) == 0;
+            control.visible = (definition.style & kHidden) == 0;
+            control.checked = (definition.style & kChecked) != 0;
+            if (definition.kind == ControlKind::kRadio) {
                 const size_t index = dialog.controls.size();
-                const bool follows = index > 0 && dialog.controls.back().spec.kind == ControlKind::kRadio &&
-                                     (spec.style & kGroupStart) == 0;
+                const bool follows = index > 0 && dialog.controls.back().definition.kind == ControlKind::kRadio &&
+                                     (definition.style & kGroupStart) == 0;
                 control.radioGroup = follows ? dialog.controls.back().radioGroup : static_cast<int>(index);
             }
             dialog.controls.push_back(std::move(control));
@@ -184,7 +184,7 @@ std::string CDialogHost::GetText(Handle handle, int id) {
         if (control == nullptr) {
             return {};
         }
-        if (control->spec.kind == ControlKind::kCombo) {
+        if (control->definition.kind == ControlKind::kCombo) {
             const int row = control->selection;
             return row >= 0 && row < static_cast<int>(control->rows.size()) ? control->rows[row]
                                                                             : std::string();

@@ -90,8 +90,8 @@ void Notify(Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) 
 }
 
 void NotifyCommand(const Dialog& dialog, const Control& control, uint16_t code) {
-    Notify(dialog.handle, kCommand, MakeWParam(static_cast<uint16_t>(control.spec.id), code),
-           control.spec.id);
+    Notify(dialog.handle, kCommand, MakeWParam(static_cast<uint16_t>(control.definition.id), code),
+           control.definition.id);
 }
 
 void Remember(Control& control) {
@@ -101,7 +101,7 @@ void Remember(Control& control) {
 }
 
 std::string WidgetId(const char* prefix, const Control& control) {
-    return std::string(prefix) + std::to_string(control.spec.id);
+    return std::string(prefix) + std::to_string(control.definition.id);
 }
 
 void RefreshShownText(Control& control) {
@@ -121,7 +121,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
             return 0;
         case ImGuiInputTextFlags_CallbackCharFilter: {
             const ImWchar character = data->EventChar;
-            if ((control.spec.style & kDigitsOnly) != 0 && (character < '0' || character > '9')) {
+            if ((control.definition.style & kDigitsOnly) != 0 && (character < '0' || character > '9')) {
                 return 1;
             }
             char utf8[5] = {};
@@ -132,7 +132,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
         case ImGuiInputTextFlags_CallbackEdit: {
             // Keep the text within the byte limit counted in CP932: what was just typed or pasted
             // before the caret goes.
-            const bool multiLine = (control.spec.style & kMultiLine) != 0;
+            const bool multiLine = (control.definition.style & kMultiLine) != 0;
             while (data->CursorPos > 0 &&
                    FromEdit(std::string(data->Buf, data->BufTextLen), multiLine).size() > control.limit) {
                 int start = data->CursorPos - 1;
@@ -160,7 +160,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
 
 void DrawEdit(Dialog& dialog, Control& control, const ImVec2& size) {
     CDialogHost::State& state = HostState();
-    const uint32_t style = control.spec.style;
+    const uint32_t style = control.definition.style;
     const bool multiLine = (style & kMultiLine) != 0;
     const bool readOnly = (style & kReadOnly) != 0;
     RefreshShownText(control);
@@ -183,7 +183,7 @@ void DrawEdit(Dialog& dialog, Control& control, const ImVec2& size) {
         Remember(control);
         return;
     }
-    if (dialog.focusRequest == control.spec.id) {
+    if (dialog.focusRequest == control.definition.id) {
         ImGui::SetKeyboardFocusHere();
         dialog.focusRequest = 0;
     }
@@ -207,7 +207,7 @@ void DrawEdit(Dialog& dialog, Control& control, const ImVec2& size) {
     control.scrollToEnd = false;
     if (ImGui::IsItemActive()) {
         state.focusedDialog = dialog.handle;
-        state.focusedControl = control.spec.id;
+        state.focusedControl = control.definition.id;
     }
     if (changed) {
         control.editBuffer.resize(std::char_traits<char>::length(control.editBuffer.c_str()));
@@ -221,9 +221,9 @@ void DrawStatic(const Control& control, const ImVec2& position, const ImVec2& si
     const std::string& shown = control.editBuffer;
     const ImVec2 extent = ImGui::CalcTextSize(shown.c_str(), nullptr, false, size.x);
     float x = position.x;
-    if ((control.spec.style & kAlignCentre) != 0) {
+    if ((control.definition.style & kAlignCentre) != 0) {
         x += std::max(0.0f, (size.x - extent.x) / 2);
-    } else if ((control.spec.style & kAlignRight) != 0) {
+    } else if ((control.definition.style & kAlignRight) != 0) {
         x += std::max(0.0f, size.x - extent.x);
     }
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -260,17 +260,17 @@ void DrawSelectableRows(const Dialog& dialog, Control& control) {
 }
 
 void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
-    const ImVec2 position(origin.x + DialogUnitsToPixelsX(control.spec.x),
-                          origin.y + DialogUnitsToPixelsY(control.spec.y));
-    const ImVec2 size(static_cast<float>(DialogUnitsToPixelsX(control.spec.width)),
-                      static_cast<float>(DialogUnitsToPixelsY(control.spec.height)));
+    const ImVec2 position(origin.x + DialogUnitsToPixelsX(control.definition.x),
+                          origin.y + DialogUnitsToPixelsY(control.definition.y));
+    const ImVec2 size(static_cast<float>(DialogUnitsToPixelsX(control.definition.width)),
+                      static_cast<float>(DialogUnitsToPixelsY(control.definition.height)));
     ImGui::SetCursorScreenPos(position);
     ImGui::BeginDisabled(!control.enabled);
-    if (control.spec.kind != ControlKind::kEdit) {
+    if (control.definition.kind != ControlKind::kEdit) {
         RefreshShownText(control);
     }
     const std::string label = control.editBuffer + WidgetId("###control", control);
-    switch (control.spec.kind) {
+    switch (control.definition.kind) {
         case ControlKind::kStatic:
             DrawStatic(control, position, size);
             control.drawn = {position.x, position.y, position.x + size.x, position.y + size.y};
@@ -283,7 +283,7 @@ void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
             DrawEdit(dialog, control, size);
             break;
         case ControlKind::kButton: {
-            const bool isDefault = (control.spec.style & kDefaultButton) != 0;
+            const bool isDefault = (control.definition.style & kDefaultButton) != 0;
             if (isDefault) {
                 ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
             }
@@ -299,7 +299,7 @@ void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
         case ControlKind::kCheck: {
             bool checked = control.checked;
             bool clicked = false;
-            if ((control.spec.style & kTextLeft) != 0) {
+            if ((control.definition.style & kTextLeft) != 0) {
                 ImGui::TextUnformatted(control.editBuffer.c_str());
                 ImGui::SetCursorScreenPos(ImVec2(position.x + size.x - ImGui::GetFrameHeight(), position.y));
                 clicked = ImGui::Checkbox(WidgetId("##check", control).c_str(), &checked);
@@ -352,7 +352,7 @@ void DrawControl(Dialog& dialog, Control& control, const ImVec2& origin) {
                 position != control.position) {
                 control.position = position;
                 Notify(dialog.handle, kHScroll, MakeWParam(kThumbTrack, static_cast<uint16_t>(position)),
-                       control.spec.id);
+                       control.definition.id);
             }
             Remember(control);
             break;
@@ -476,11 +476,11 @@ void DrawBoxContents(Dialog& box, const ImVec2& origin, const ImVec2& client) {
     float x = origin.x + (client.x - rowWidth) / 2;
     const float y = origin.y + client.y - kBoxMargin - kBoxButtonHeight;
     for (Control& button : box.controls) {
-        if (button.spec.kind != ControlKind::kButton) {
+        if (button.definition.kind != ControlKind::kButton) {
             continue;
         }
         ImGui::SetCursorScreenPos(ImVec2(x, y));
-        const std::string label = std::string(BoxButtonLabel(button.spec.id)) + WidgetId("###box", button);
+        const std::string label = std::string(BoxButtonLabel(button.definition.id)) + WidgetId("###box", button);
         if (ImGui::Button(label.c_str(), ImVec2(kBoxButtonWidth, kBoxButtonHeight))) {
             NotifyCommand(box, button, kClicked);
         }
@@ -594,7 +594,7 @@ intptr_t Filter(uint32_t message, uintptr_t character, bool shift) {
         return kPassOn;
     }
     const Handle dialog = state.focusedDialog;
-    const int id = control->spec.id;
+    const int id = control->definition.id;
     state.shiftHeld = shift;
     state.filtering = true;
     const intptr_t result = control->filter(dialog, message, character, id);

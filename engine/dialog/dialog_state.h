@@ -29,7 +29,7 @@ struct ScreenRect {
 };
 
 struct Control {
-    ControlTemplate spec;
+    ControlTemplate definition;
     std::string text;  // CP932, the control's text as code reads it
     bool enabled = true;
     bool visible = true;

@@ -95,7 +95,7 @@ dialog::Handle FindDialog(const std::string& name) {
         }
         for (auto& [handle, entry] : dialog::DialogHost().InternalState().dialogs) {
             const dialog::Control* control = entry.Find(mark.id);
-            if (!entry.messageBox && control != nullptr && control->spec.kind == mark.kind) {
+            if (!entry.messageBox && control != nullptr && control->definition.kind == mark.kind) {
                 return handle;
             }
         }
