@@ -57,7 +57,12 @@ TEST(LobbySequenceTest, UnlistedMemberEndingLeavesTheNextHolderOfItsPlaceListed)
     auto talker = LoggedInClient(port, "talker");
     auto unlisted = LoggedInClient(port, "unlisted");
     unlisted->Send(protocol::LeaveChannel{});
-    ASSERT_EQ(Opcodes(OfOpcode(UntilEcho(*talker, "gone"), op::kMemberLeft)), "O");
+    // The leave and the echo run on different connections, so the leave may come after the first echo.
+    std::string left;
+    for (int round = 0; round < 50 && left.empty(); ++round) {
+        left = Opcodes(OfOpcode(UntilEcho(*talker, "gone"), op::kMemberLeft));
+    }
+    ASSERT_EQ(left, "O");
     auto heir = LoggedInClient(port, "heir");
     unlisted.reset();
     ASSERT_TRUE(server.WaitForLine("#1 Close"));
