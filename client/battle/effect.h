@@ -47,7 +47,6 @@ public:
     CEfcBomb3();
     void Draw() override;
     void Blast(int radius);
-    int Radius() const { return radius_; }
 
 private:
     int radius_ = 0;

@@ -42,7 +42,6 @@ public:
 
     int GetCellHeight() const { return cellHeight_; }
     int GetSize() const { return size_; }
-    int GetColumns() const { return columns_; }
     int GetColumnWidth() const { return columnWidth_; }
     int GetRows() const { return rows_; }
     int GetCellCount() const { return cellCount_; }

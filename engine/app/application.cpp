@@ -362,12 +362,6 @@ int CApplication::AddMessageHook(uint32_t message, MessageHook hook) {
 const char* CApplication::GetTitle() {
     return App().title.c_str();
 }
-int CApplication::GetFrameRate() {
-    return App().frameRate;
-}
-int CApplication::GetDevices() {
-    return App().devices;
-}
 void* CApplication::GetWindow() {
     return App().window.load();
 }

@@ -68,8 +68,6 @@ public:
     static int AddMessageHook(uint32_t message, MessageHook hook);
 
     static const char* GetTitle();
-    static int GetFrameRate();
-    static int GetDevices();
     // Null before the window exists and from the close message on.
     static void* GetWindow();
     static void* GetInstance();

@@ -120,10 +120,6 @@ int CFont::GetHeight() const {
     return rasteriser_ ? rasteriser_->Height() : 0;
 }
 
-int CFont::GetAscent() const {
-    return rasteriser_ ? rasteriser_->Ascent() : 0;
-}
-
 bool CFont::IsGraded() const {
     if (targetKind_ != kTexture) {
         return true;

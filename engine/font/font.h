@@ -51,8 +51,6 @@ public:
 
     bool IsLoaded() const { return rasteriser_ != nullptr; }
     int GetHeight() const;
-    int GetAscent() const;
-    int GetTargetKind() const { return targetKind_; }
     // Grey levels are kept by every target but a colour-keyed texture, whose alpha is one bit.
     bool IsGraded() const;
 

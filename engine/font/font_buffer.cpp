@@ -11,10 +11,6 @@ CFontBuffer* CFontBuffer::Create(const char* text) {
     return buffer;
 }
 
-const char* CFontBuffer::GetPointer(size_t offset) const {
-    return offset < bytes_.size() ? bytes_.data() + offset : nullptr;
-}
-
 void CFontBuffer::Append(std::string_view bytes) {
     bytes_.append(bytes);
 }

@@ -13,8 +13,6 @@ public:
     // A buffer holding the text's bytes (empty for null), in the font-sprite list.
     static CFontBuffer* Create(const char* text);
 
-    // Null at or past the end.
-    const char* GetPointer(size_t offset) const;
     size_t GetLength() const { return bytes_.size(); }
     std::string_view GetText() const { return bytes_; }
     void Append(std::string_view bytes);

@@ -21,7 +21,6 @@ public:
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
-    int GetFlags() const { return flags_; }
     unsigned GetDeviceSurface() const { return deviceSurface_; }
 
 private:

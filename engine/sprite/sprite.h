@@ -50,9 +50,7 @@ public:
 
     int GetTriangleCount() const { return triangleCount_; }
     int GetCapacity() const { return capacity_; }
-    int GetStageCount() const { return stageCount_; }
     int GetVertexSize() const { return vertexSize_; }
-    int GetBlendMode() const { return blendMode_; }
     CTexture* GetTexture(int stage) const;
     // The staged vertex, stages beyond the batch's left 0.
     SpriteVertex GetVertex(int index) const;
