@@ -16,6 +16,36 @@ constexpr float kSceneMusicVolume = 60.0f;
 // How often the network thread looks whether the switch it asked for is done.
 constexpr uint32_t kHandshakePollMilliseconds = 10;
 constexpr int kSceneIds = 4;
+// How often a thread looks whether the other one is done: the main thread with a Receive of the scene
+// it replaces, the network thread with a scene change.
+constexpr uint32_t kScenePassPollMilliseconds = 1;
+
+// The scene whose Receive the network thread is in, and whether the main thread is replacing the
+// scene. Each thread writes its own and then reads the other's (sequentially consistent), so a scene is
+// never destroyed under a Receive, and no Receive reaches a scene that is going or half built.
+std::atomic<Scene*> sceneInReceive{nullptr};
+std::atomic<bool> sceneChanging{false};
+
+// Main thread: from here on no Receive starts, and one in progress ends first (unless it handed its
+// scene over by asking for a switch itself).
+void BeginSceneChange() {
+    sceneChanging.store(true);
+    while (sceneInReceive.load() != nullptr) {
+        skarn::SleepMilliseconds(kScenePassPollMilliseconds);
+    }
+}
+
+void EndSceneChange() {
+    sceneChanging.store(false);
+}
+
+// The scene's destruction itself; the caller has begun a scene change.
+void DeleteCurrentScene() {
+    // The scene stays current while its destructor closes its dialogs, so their last
+    // notifications still reach it.
+    delete currentScene.load();
+    currentScene.store(nullptr);
+}
 
 std::array<SceneFactory, kSceneIds>& Factories() {
     static std::array<SceneFactory, kSceneIds> factories{};
@@ -105,10 +135,9 @@ Scene* CreateScene(int id) {
 }
 
 void DestroyCurrentScene() {
-    // The scene stays current while its destructor closes its dialogs, so their last
-    // notifications still reach it.
-    delete currentScene.load(std::memory_order_acquire);
-    currentScene.store(nullptr, std::memory_order_release);
+    BeginSceneChange();
+    DeleteCurrentScene();
+    EndSceneChange();
 }
 
 void SwitchSceneIfRequested() {
@@ -116,14 +145,18 @@ void SwitchSceneIfRequested() {
     if (id == kNoSceneChange) {
         return;
     }
-    DestroyCurrentScene();
+    BeginSceneChange();
+    DeleteCurrentScene();
     currentScene.store(CreateScene(id), std::memory_order_release);
+    EndSceneChange();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     // Every concrete scene clears it too; an id without a scene must not hold the network thread.
     sceneSwitchInProgress.store(0, std::memory_order_release);
 }
 
 void RequestSceneFromNetwork(int id) {
+    // The caller's Receive touches its scene no more, so the main thread may replace it meanwhile.
+    sceneInReceive.store(nullptr);
     sceneSwitchInProgress.store(1, std::memory_order_release);
     pendingSceneId.store(id, std::memory_order_release);
     while (sceneSwitchInProgress.load(std::memory_order_acquire) != 0 && !NetworkThreadQuitRequested()) {
@@ -132,8 +165,23 @@ void RequestSceneFromNetwork(int id) {
 }
 
 void DeliverToCurrentScene(const uint8_t* message, size_t length) {
-    Scene* scene = currentScene.load(std::memory_order_acquire);
-    if (scene != nullptr) {
-        scene->Receive(message, length);
+    for (;;) {
+        Scene* scene = currentScene.load();
+        sceneInReceive.store(scene);
+        // The scene read before the mark may be gone by now: it counts only if it is still current
+        // once no change is under way.
+        if (!sceneChanging.load() && currentScene.load() == scene) {
+            if (scene != nullptr) {
+                scene->Receive(message, length);
+            }
+            sceneInReceive.store(nullptr);
+            return;
+        }
+        // A change is under way: the message goes to the scene that follows.
+        sceneInReceive.store(nullptr);
+        if (NetworkThreadQuitRequested()) {
+            return;
+        }
+        skarn::SleepMilliseconds(kScenePassPollMilliseconds);
     }
 }
