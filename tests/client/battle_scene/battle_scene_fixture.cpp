@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "client/battle/battle_state.h"
+#include "client/battle/unit.h"
 #include "client/shell/scene.h"
 #include "common/text/text_table.h"
 #include "engine/app/platform.h"
@@ -117,6 +118,12 @@ void BattleSceneTest::RightButton(bool down, int x, int y) {
     event.button.y = y;
     event.button.windowID = SDL_GetWindowID(engine::GetSdlWindow());
     SDL_PushEvent(&event);
+}
+
+bool BattleSceneTest::Visible(int participant, int slot) {
+    BattleLock guard(Battle().lock);
+    const CUnit* unit = Battle().UnitAt(participant, slot);
+    return unit != nullptr && unit->visible;
 }
 
 void BattleSceneTest::Screenshot(const std::string& name) {

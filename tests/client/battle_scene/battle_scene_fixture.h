@@ -37,6 +37,8 @@ protected:
     // One frame as the game runs it: input, frame time, the scene's update, then its drawing.
     void RunFrame();
     void RightButton(bool down, int x, int y);
+    // A unit's visible flag, which the sighting worker writes, read under the battle lock.
+    static bool Visible(int participant, int slot);
     // Writes the back buffer as <name>.png under the build folder's screenshots/battle.
     static void Screenshot(const std::string& name);
 

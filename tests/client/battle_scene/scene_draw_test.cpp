@@ -62,8 +62,7 @@ protected:
         Battle().view.cameraX = 744;
         Battle().view.cameraY = 744;
         // Frames until the sighting worker has found the near enemy (at once without fog).
-        for (int frame = 0; frame < 60 && Battle().sightOn && !Battle().players[5]->units[0]->visible;
-             ++frame) {
+        for (int frame = 0; frame < 60 && Battle().sightOn && !Visible(5, 0); ++frame) {
             RunFrame();
             SleepMilliseconds(4);
         }
@@ -79,8 +78,8 @@ protected:
 TEST_F(BattleSceneDraw, FogHidesAnEnemyOutsideEveryDiscAndItsMarker) {
     Populate(0, {"Blue", "Red"});
     ASSERT_TRUE(Battle().sightOn);
-    EXPECT_TRUE(Battle().players[5]->units[0]->visible);
-    EXPECT_FALSE(Battle().players[6]->units[0]->visible);
+    EXPECT_TRUE(Visible(5, 0));
+    EXPECT_FALSE(Visible(6, 0));
     // The far enemy's place shows only the darkened field that an empty part of the view shows.
     const std::set<uint32_t> darkField = ColoursIn(kEmptyView);
     EXPECT_EQ(Foreign(kFarInView, darkField), 0);
@@ -112,7 +111,7 @@ TEST_F(BattleSceneDraw, FramesHudAndChatAtZoomOneAndFour) {
     Enter(10, "Third");
     Spawn(10, 0, 300, 300, 380);
     Spawn(battle::kBasesOwner, 0, 5000, 200, 250);
-    for (int frame = 0; frame < 60 && !Battle().players[5]->units[1]->visible; ++frame) {
+    for (int frame = 0; frame < 60 && !Visible(5, 1); ++frame) {
         RunFrame();
         SleepMilliseconds(4);
     }
