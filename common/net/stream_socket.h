@@ -18,8 +18,8 @@ enum class SendOutcome { kSent, kTimedOut, kFailed };
 // While a connect is still under way the socket reports it is not connected yet.
 enum class WhileConnecting { kFail, kWait };
 
-// Sends every byte on a non-blocking socket, waiting for room while the socket is full (and, when asked, while
-// it still connects) for at most stallMilliseconds in all; what is left then is not sent.
+// Sends every byte on a non-blocking socket, waiting for room while the socket is full (and, when asked,
+// while it still connects) for at most stallMilliseconds in all; what is left then is not sent.
 SendOutcome SendAll(int descriptor, const void* bytes, size_t length, int stallMilliseconds,
                     WhileConnecting whileConnecting);
 

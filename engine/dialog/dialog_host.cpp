@@ -103,7 +103,8 @@ Handle CDialogHost::Create(const DialogTemplate& dialogTemplate, Handle owner, P
             control.checked = (definition.style & kChecked) != 0;
             if (definition.kind == ControlKind::kRadio) {
                 const size_t index = dialog.controls.size();
-                const bool follows = index > 0 && dialog.controls.back().definition.kind == ControlKind::kRadio &&
+                const bool follows = index > 0 &&
+                                     dialog.controls.back().definition.kind == ControlKind::kRadio &&
                                      (definition.style & kGroupStart) == 0;
                 control.radioGroup = follows ? dialog.controls.back().radioGroup : static_cast<int>(index);
             }

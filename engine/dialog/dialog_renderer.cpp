@@ -480,7 +480,8 @@ void DrawBoxContents(Dialog& box, const ImVec2& origin, const ImVec2& client) {
             continue;
         }
         ImGui::SetCursorScreenPos(ImVec2(x, y));
-        const std::string label = std::string(BoxButtonLabel(button.definition.id)) + WidgetId("###box", button);
+        const std::string label =
+            std::string(BoxButtonLabel(button.definition.id)) + WidgetId("###box", button);
         if (ImGui::Button(label.c_str(), ImVec2(kBoxButtonWidth, kBoxButtonHeight))) {
             NotifyCommand(box, button, kClicked);
         }

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "common/text/text.h"
-#include "engine/font/character_codes.h"
 #include "engine/app/application.h"
+#include "engine/font/character_codes.h"
 #include "engine/font/glyph_painter.h"
 #include "engine/graphics/graphics.h"
 

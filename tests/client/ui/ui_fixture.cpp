@@ -1,6 +1,5 @@
 #include "tests/client/ui/ui_fixture.h"
 
-
 #include "client/battle/player.h"
 #include "client/shell/game_main.h"
 #include "client/shell/scene.h"

@@ -13,8 +13,8 @@
 #include "engine/app/program_folder.h"
 #include "engine/app/virtual_keys.h"
 #include "tests/engine/core/fake_frame_clock.h"
-#include "tests/support/sdl_events.h"
 #include "tests/engine/core/offscreen_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
