@@ -86,7 +86,8 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
 
 void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message, size_t length) {
     const auto info = protocol::MemberInfo::Read(protocol::ByteSpan(message, length));
-    if (!info || info->index >= battle::kParticipants) {
+    CPlayer* player = info && info->index < battle::kParticipants ? battle.Participant(info->index) : nullptr;
+    if (player == nullptr) {
         return;
     }
     const int index = info->index;
@@ -98,8 +99,7 @@ void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message,
     } else {
         battle.Net().SendSnapshot(index);
     }
-    battle.players[index]->EnterBattle(info->name, info->atk, info->def, info->spd, info->weapon1,
-                                       info->weapon2);
+    player->EnterBattle(info->name, info->atk, info->def, info->spd, info->weapon1, info->weapon2);
     if (battle.InLocalTeam(index)) {
         Defer({PendingLabel::kAddMate, index % kMateCells, FleetLabel(info->name, battle.languageEnglish),
                kWhite});
@@ -107,10 +107,11 @@ void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message,
 }
 
 void SceneBattle::ReceiveMemberLeft(BattleState& battle, int index) {
-    if (index >= battle::kParticipants) {
+    CPlayer* player = index < battle::kParticipants ? battle.Participant(index) : nullptr;
+    if (player == nullptr) {
         return;
     }
-    battle.players[index]->LeaveBattle();
+    player->LeaveBattle();
     if (battle.InLocalTeam(index)) {
         Defer({PendingLabel::kRemoveMate, index % kMateCells, {}, 0});
     }
