@@ -96,6 +96,28 @@ std::pair<size_t, std::chrono::milliseconds> OperatorList(ServerProcess& server,
     return {lines, took};
 }
 
+// The bots that are not in their channel or see fewer participants there than the plans put in it.
+std::string Unseated(const bot::BotSwarm& swarm) {
+    std::map<int, int> perChannel;
+    for (const auto& bot : swarm.Bots()) {
+        ++perChannel[bot->Plan().channel];
+    }
+    std::string text;
+    for (const auto& bot : swarm.Bots()) {
+        const bot::BotStats& stats = bot->Stats();
+        if (!bot->InChannel() || bot->PresentParticipants() < perChannel[bot->Plan().channel]) {
+            text += "\n  " + bot->Plan().name +
+                    (bot->InChannel() ? " in its channel sees " : " outside its channel, sees ") +
+                    std::to_string(bot->PresentParticipants()) + "; logins " + std::to_string(stats.logins) +
+                    ", refused " + std::to_string(stats.refusedLogins) + ", stalled " +
+                    std::to_string(stats.stalledLogins) + ", lost connections " +
+                    std::to_string(stats.lostConnections) + ", messages received " +
+                    std::to_string(stats.messagesReceived);
+        }
+    }
+    return text;
+}
+
 TEST(LoadTest, SixFullChannelsRelayEveryCourseWhileChurnedAndListed) {
     CMath::Init();
     ServerProcess server;
@@ -105,7 +127,10 @@ TEST(LoadTest, SixFullChannelsRelayEveryCourseWhileChurnedAndListed) {
 
     bot::BotSwarm swarm("127.0.0.1", port, Plans());
     swarm.Start();
-    ASSERT_TRUE(swarm.WaitSeated(kSeatTimeout)) << swarm.BotsInChannel() << " bots in their channels";
+    if (!swarm.WaitSeated(kSeatTimeout)) {
+        swarm.Stop();
+        FAIL() << "not every bot is in its full channel:" << Unseated(swarm);
+    }
     CheckCapacity(port);
 
     const int seconds = LoadSeconds();
@@ -175,7 +200,10 @@ TEST(LoadTest, SixFullChannelsRelayEveryCourseWhileChurnedAndListed) {
     EXPECT_EQ(lost, 0u);
     EXPECT_GT(coursesSent, 0u);
     EXPECT_GT(churnDrops, 0u);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's quarantine and shadow memory grow on their own; only a plain build shows the server's.
     EXPECT_LE(memory.back(), warm + kFlatSlackKibibytes) << "the server's memory grew under steady load";
+#endif
 }
 
 }  // namespace

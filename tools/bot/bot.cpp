@@ -13,6 +13,8 @@ namespace op = protocol::opcode;
 constexpr uint32_t kRetryMilliseconds = 1000;
 // An entry that got no answer (team still full, channel not there yet) is sent again after this long.
 constexpr uint32_t kEnterRetryMilliseconds = 1000;
+// A connection whose login is not answered within this long is dropped and made again.
+constexpr uint32_t kLoginStallMilliseconds = 5000;
 // A churner stays away this long, and stays this long before it drops again.
 constexpr uint32_t kChurnAwayMinimum = 200;
 constexpr uint32_t kChurnAwaySpread = 600;
@@ -93,6 +95,7 @@ void Bot::Tick(uint32_t now, const BotControl& control) {
             if (reconnectAt_ != kNever && static_cast<int32_t>(now - reconnectAt_) >= 0) {
                 if (link_.Connect(host_, port_)) {
                     state_ = State::kAwaitKeepAlive;
+                    connectedAt_ = now;
                 } else {
                     reconnectAt_ = now + kRetryMilliseconds;
                 }
@@ -106,6 +109,10 @@ void Bot::Tick(uint32_t now, const BotControl& control) {
         case State::kChannel:
             break;
         default:
+            if (now - connectedAt_ >= kLoginStallMilliseconds) {
+                ++stats_.stalledLogins;
+                GoOffline(now, kRetryMilliseconds);
+            }
             return;
     }
     if (plan_.churner && control.churning && static_cast<int32_t>(now - churnAt_) >= 0) {

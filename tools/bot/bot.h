@@ -44,6 +44,7 @@ struct BotStats {
     uint64_t refusedLogins = 0;
     uint64_t lostConnections = 0;  // closed by the server or failed, outside churn
     uint64_t churnDrops = 0;
+    uint64_t stalledLogins = 0;  // connections given up before the login was answered
     uint64_t messagesSent = 0;
     uint64_t messagesReceived = 0;
     uint64_t coursesSent = 0;
@@ -142,6 +143,7 @@ private:
     std::array<bool, protocol::kParticipants> endSeenFrom_{};
     uint32_t reconnectAt_ = kNever;
     uint32_t enterAt_ = 0;
+    uint32_t connectedAt_ = 0;
     uint32_t nextActionAt_ = 0;
     uint32_t churnAt_ = 0;
     int nextWeapon_ = 0;
