@@ -248,7 +248,6 @@ void SceneBattle::Update() {
     chatDialog_->SetChatFocus(!divisionDialog_->visible);
 
     const bool overPanel = CursorOverPanel();
-    battle.orders.selectedFleet = commandDialog_->SelectedFleet();
     battle.orders.leftShift = !overPanel && !input.IsConsumed() && IsDown(input, CInput::kKeyLeftShift);
     battle.UpdateUnits();
     if (!overPanel) {
