@@ -57,6 +57,29 @@ TEST_F(BattleSceneReceive, OwnEntryFollowsAndStartsTheWorkerOthersGetTheUnitList
     EXPECT_FALSE(scene->HudLabels().IsUsed(cell));
 }
 
+TEST_F(BattleSceneReceive, AUnitListPlacesTheSendersUnits) {
+    Enter(0, "Me");
+    Enter(5, "Foe");
+    protocol::UnitSnapshot list;
+    list.participant = 5;
+    list.records.push_back({0, 700, 1000, 2000, 16384, 1000, 2000, 0});
+    list.records.push_back({22, 1, 1100, 2100, 0, 1100, 2100, 0});
+    list.records.push_back({200, 5, 0, 0, 0, 0, 0, 0});  // no such slot
+    Deliver(list);
+    const CUnit& fleet = *Battle().players[5]->units[0];
+    EXPECT_TRUE(fleet.exists);
+    EXPECT_EQ(fleet.count, 700);
+    EXPECT_EQ(fleet.x, 1000);
+    EXPECT_EQ(fleet.y, 2000);
+    EXPECT_EQ(fleet.heading, 16384);
+    EXPECT_TRUE(Battle().players[5]->units[22]->exists);
+    EXPECT_EQ(Battle().players[5]->units[22]->x, 1100);
+    // From somebody who has not entered: nothing.
+    list.participant = 7;
+    Deliver(list);
+    EXPECT_FALSE(Battle().players[7]->units[0]->exists);
+}
+
 TEST_F(BattleSceneReceive, AnObserverRunsNoWorker) {
     StartScene(10, {"Blue", "Red", "*watch"});
     Enter(10, "Eye");
