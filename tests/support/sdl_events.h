@@ -18,6 +18,33 @@ inline SDL_Event KeyEvent(SDL_Keycode key, SDL_Scancode scancode, uint16_t modif
     return event;
 }
 
+inline SDL_Event MouseMotionEvent(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+inline SDL_Event MouseButtonEvent(uint8_t button, bool down, int x, int y, uint8_t clicks) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = clicks;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+inline SDL_Event WheelEvent(int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
 inline SDL_Event TextInputEvent(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

@@ -80,22 +80,11 @@ void UiTest::Frame() {
 }
 
 void UiTest::MoveMouse(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    Push(event);
+    Push(MouseMotionEvent(x, y));
 }
 
 void UiTest::Button(bool down, int x, int y) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    Push(event);
+    Push(MouseButtonEvent(SDL_BUTTON_LEFT, down, x, y, 1));
 }
 
 void UiTest::Key(SDL_Scancode scancode, bool down, Uint16 modifiers) {
@@ -118,11 +107,7 @@ void UiTest::TypeKeys(const char* ascii) {
 }
 
 void UiTest::Wheel(int notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = notches;
-    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    Push(event);
+    Push(WheelEvent(notches));
 }
 
 void UiTest::Compose(const char* utf8, int start, int length) {

@@ -41,18 +41,11 @@ inline bool DialogFramesUntil(const std::function<bool()>& condition, int limit 
 }
 
 inline void PushMouse(uint32_t type, float x, float y) {
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        event.motion.x = static_cast<int>(x);
-        event.motion.y = static_cast<int>(y);
-    } else {
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(x);
-        event.button.y = static_cast<int>(y);
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-    }
+    const int pixelX = static_cast<int>(x);
+    const int pixelY = static_cast<int>(y);
+    SDL_Event event = type == SDL_MOUSEMOTION
+                          ? MouseMotionEvent(pixelX, pixelY)
+                          : MouseButtonEvent(SDL_BUTTON_LEFT, type == SDL_MOUSEBUTTONDOWN, pixelX, pixelY, 1);
     SDL_PushEvent(&event);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/app/platform.h"
 #include "tests/engine/core/offscreen_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -39,21 +40,10 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
     static void Key(SDL_Scancode scancode, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        Push(event);
+        Push(skarn::test::KeyEvent(SDL_GetKeyFromScancode(scancode), scancode, KMOD_NONE, down));
     }
     static void Button(Uint8 button, bool down, int x, int y) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = button;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = x;
-        event.button.y = y;
-        Push(event);
+        Push(skarn::test::MouseButtonEvent(button, down, x, y, 0));
     }
     static void Focus(bool gained) {
         SDL_Event event{};
@@ -61,13 +51,7 @@ protected:
         event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         Push(event);
     }
-    static void Wheel(int notches) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEWHEEL;
-        event.wheel.y = notches;
-        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        Push(event);
-    }
+    static void Wheel(int notches) { Push(skarn::test::WheelEvent(notches)); }
     static void Pump() { skarn::engine::PumpMessages(); }
     // Frames until every key of an earlier test reads up.
     void Settle() {
