@@ -65,7 +65,6 @@ bool Bot::SawEndFromAll() const {
 
 void Bot::Shut() {
     link_.Close();
-    state_ = State::kOffline;
     reconnectAt_ = kNever;
 }
 

@@ -83,7 +83,7 @@ public:
     void Tick(uint32_t now, const BotControl& control);
     // The first connection attempt, at a time of the millisecond clock.
     void ScheduleConnect(uint32_t at) { reconnectAt_ = at; }
-    // Closes the connection for good.
+    // Closes the connection for good; the state stays as it was, for the reports.
     void Shut();
 
 private:
