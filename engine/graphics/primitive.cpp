@@ -1,7 +1,7 @@
 #include "engine/graphics/primitive.h"
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include "common/math/cmath.h"
 #include "engine/app/application.h"
@@ -105,18 +105,15 @@ void CPrimitive::FillBox(const Rect& rectangle, uint32_t colour) {
 
 std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int radius, int factorX,
                                                 int factorY, int screenHeight) {
-    std::map<int, CircleSpan> rows;
+    const int reach = std::max(radius, 0);
+    // Widest half-width found for each row offset -reach..reach; -1 marks a row not reached.
+    std::vector<int> halfWidths(2 * static_cast<size_t>(reach) + 1, -1);
     const auto widen = [&](int dy, int halfWidth) {
-        const int y = centreY + dy * factorY;
-        auto [entry, added] =
-            rows.try_emplace(y, CircleSpan{y, centreX - halfWidth * factorX, centreX + halfWidth * factorX});
-        if (!added) {
-            entry->second.left = std::min(entry->second.left, centreX - halfWidth * factorX);
-            entry->second.right = std::max(entry->second.right, centreX + halfWidth * factorX);
-        }
+        int& widest = halfWidths[static_cast<size_t>(dy + reach)];
+        widest = std::max(widest, halfWidth);
     };
     int x = 0;
-    int y = std::max(radius, 0);
+    int y = reach;
     int decision = 1 - y;
     while (x <= y) {
         widen(y, x);
@@ -132,9 +129,29 @@ std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int ra
         ++x;
     }
     std::vector<CircleSpan> spans;
-    for (const auto& [row, span] : rows) {
-        if (row >= 0 && row < screenHeight) {
-            spans.push_back(span);
+    const auto add = [&](int dy) {
+        const int halfWidth = halfWidths[static_cast<size_t>(dy + reach)];
+        const int row = centreY + dy * factorY;
+        if (halfWidth < 0 || row < 0 || row >= screenHeight) {
+            return;
+        }
+        const int left = centreX - halfWidth * factorX;
+        const int right = centreX + halfWidth * factorX;
+        if (!spans.empty() && spans.back().y == row) {
+            spans.back().left = std::min(spans.back().left, left);
+            spans.back().right = std::max(spans.back().right, right);
+        } else {
+            spans.push_back(CircleSpan{row, left, right});
+        }
+    };
+    // Rows top to bottom whatever the sign of the vertical factor.
+    if (factorY >= 0) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            add(dy);
+        }
+    } else {
+        for (int dy = reach; dy >= -reach; --dy) {
+            add(dy);
         }
     }
     return spans;
@@ -143,10 +160,14 @@ std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int ra
 void CPrimitive::FillCircle(int centreX, int centreY, int radius, int factorX, int factorY, uint32_t colour) {
     int height = 0;
     CApplication::GetScreenSize(nullptr, &height);
+    // One draw call for the whole disc: the battle view fills hundreds of discs a frame.
+    std::vector<ColourVertex> lines;
     for (const CircleSpan& span : CircleSpans(centreX, centreY, radius, factorX, factorY, height)) {
-        Line(static_cast<float>(span.left), static_cast<float>(span.y), static_cast<float>(span.right),
-             static_cast<float>(span.y), colour);
+        const auto y = static_cast<float>(span.y);
+        lines.push_back({static_cast<float>(span.left), y, 0.0f, 1.0f, colour});
+        lines.push_back({static_cast<float>(span.right), y, 0.0f, 1.0f, colour});
     }
+    DrawColoured(GL_LINES, lines.data(), static_cast<int>(lines.size()));
 }
 
 std::vector<float> CPrimitive::RingPoints(float centreX, float centreY, float innerRadius,
