@@ -5,7 +5,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -15,17 +14,13 @@
 #include "client/shell/scene.h"
 #include "common/protocol/stream_framer.h"
 #include "engine/dialog/dialog_host.h"
+#include "fuzz/built_messages.h"
 
 namespace {
 
 namespace protocol = skarn::protocol;
-namespace op = protocol::opcode;
+namespace fuzz = skarn::fuzz;
 
-constexpr std::array<uint8_t, 15> kServerOpcodes{
-    op::kChannelInfo,   op::kChannelDeleted, op::kMemberInfo,   op::kLoginResult, op::kMemberLeft,
-    op::kEnterAccepted, op::kKeepAlive,      op::kUnitSnapshot, op::kLobbyCounts, op::kChatLine,
-    op::kUnitCount,     op::kEffect,         op::kCourse,       op::kSupplyGrant, op::kUnitCreated};
-constexpr uint8_t kRawBlockChoice = 0xF0;
 // How many messages go in before the host is pumped once.
 constexpr int kMessagesPerPump = 4;
 
@@ -34,34 +29,6 @@ class SilentNet final : public CNetClient {
 protected:
     void Transmit(const uint8_t*, size_t) override {}
 };
-
-std::vector<uint8_t> BuildMessage(FuzzedDataProvider& input, uint8_t opcode) {
-    std::vector<uint8_t> head(protocol::length::kChatLineFixed, 0);
-    head[0] = opcode;
-    size_t fixed = 1;
-    if (opcode == op::kChatLine) {
-        const auto length = input.ConsumeIntegralInRange<uint16_t>(0, protocol::kClientReceiveSize);
-        head[1] = input.ConsumeIntegral<uint8_t>();
-        head[2] = input.ConsumeIntegral<uint8_t>();
-        head[protocol::length::kChatLineLengthOffset] = static_cast<uint8_t>(length);
-        head[protocol::length::kChatLineLengthOffset + 1] = static_cast<uint8_t>(length >> 8);
-        fixed = protocol::length::kChatLineLengthOffset + 2;
-        // The sender's name: fuzzed bytes in the name field.
-        const std::vector<uint8_t> name = input.ConsumeBytes<uint8_t>(protocol::kNameField);
-        std::copy(name.begin(), name.end(), head.begin() + 3);
-    } else if (opcode == op::kUnitSnapshot) {
-        head[1] = input.ConsumeIntegral<uint8_t>();
-        head[protocol::length::kUnitSnapshotCountOffset] = input.ConsumeIntegralInRange<uint8_t>(0, 64);
-        fixed = protocol::length::kUnitSnapshotCountOffset + 1;
-    }
-    const size_t length = protocol::MessageLength(protocol::Direction::kToClient, head).value_or(1);
-    std::vector<uint8_t> message(std::max<size_t>(length, fixed + 1), 0);
-    std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(fixed), message.begin());
-    const std::vector<uint8_t> body = input.ConsumeBytes<uint8_t>(message.size() - fixed - 1);
-    std::copy(body.begin(), body.end(), message.begin() + static_cast<std::ptrdiff_t>(fixed));
-    message.back() = protocol::Trailer(opcode);
-    return message;
-}
 
 void Pump() {
     dialog::DialogHost().Pump();
@@ -95,11 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     protocol::StreamFramer framer(protocol::Direction::kToClient);
     int delivered = 0;
     while (input.remaining_bytes() > 0) {
-        const uint8_t choice = input.ConsumeIntegral<uint8_t>();
         const std::vector<uint8_t> block =
-            choice >= kRawBlockChoice ? input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(
-                                            1, protocol::kClientReceiveSize))
-                                      : BuildMessage(input, kServerOpcodes[choice % kServerOpcodes.size()]);
+            fuzz::NextBlock(input, protocol::Direction::kToClient, fuzz::kServerOpcodes);
         framer.Feed(block, [&](const protocol::FramedMessage& message) {
             lobby->Receive(message.bytes.data(), message.bytes.size());
             if (++delivered % kMessagesPerPump == 0) {

@@ -6,7 +6,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "common/protocol/messages.h"
 #include "common/protocol/stream_framer.h"
 #include "common/text/text.h"
+#include "fuzz/built_messages.h"
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel_service.h"
 #include "server/lobby/session.h"
@@ -25,13 +25,6 @@ namespace {
 
 using namespace skarn;
 namespace op = protocol::opcode;
-
-constexpr std::array<uint8_t, 15> kClientOpcodes{
-    op::kCreateChannel, op::kDeleteChannel, op::kEnterChannel, op::kLogin,  op::kLeaveChannel,
-    op::kKeepAlive,     op::kUnitSnapshot,  op::kChat,         op::kAttack, op::kEffect,
-    op::kCourse,        op::kSupplyRequest, op::kCreateUnit,   'P',         'Y'};
-// A choice byte at or above this feeds a raw block instead of a built message.
-constexpr uint8_t kRawBlockChoice = 0xF0;
 
 enum class Start : uint8_t { kNotLoggedIn, kLobby, kChannel };
 
@@ -94,30 +87,6 @@ bool TakeLogin(ServerTables& tables, CClientComm& connection, protocol::StreamFr
     return true;
 }
 
-// A whole client message with the chosen opcode, its length fields and body from the input.
-std::vector<uint8_t> BuildMessage(FuzzedDataProvider& input, uint8_t opcode) {
-    std::vector<uint8_t> head{opcode, 0, 0, 0};
-    if (opcode == op::kChat) {
-        const auto length = input.ConsumeIntegralInRange<uint16_t>(0, protocol::kServerReceiveSize);
-        head[protocol::length::kChatLengthOffset] = static_cast<uint8_t>(length);
-        head[protocol::length::kChatLengthOffset + 1] = static_cast<uint8_t>(length >> 8);
-        head[1] = input.ConsumeIntegral<uint8_t>();
-    } else if (opcode == op::kUnitSnapshot) {
-        head[1] = input.ConsumeIntegral<uint8_t>();
-        head[protocol::length::kUnitSnapshotCountOffset] = input.ConsumeIntegralInRange<uint8_t>(0, 64);
-    }
-    const size_t length = protocol::MessageLength(protocol::Direction::kToServer, head).value_or(1);
-    // Opcodes the server does not know have length 1 and never frame; they still make two bytes here.
-    std::vector<uint8_t> message(std::max<size_t>(length, 2), 0);
-    const size_t fixed =
-        std::min<size_t>(opcode == op::kChat || opcode == op::kUnitSnapshot ? 4 : 1, message.size() - 1);
-    std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(fixed), message.begin());
-    const std::vector<uint8_t> body = input.ConsumeBytes<uint8_t>(message.size() - fixed - 1);
-    std::copy(body.begin(), body.end(), message.begin() + static_cast<std::ptrdiff_t>(fixed));
-    message.back() = protocol::Trailer(opcode);
-    return message;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,11 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DispatchMessage(tables, subject, message.bytes);
     };
     while (!ended && input.remaining_bytes() > 0) {
-        const uint8_t choice = input.ConsumeIntegral<uint8_t>();
         const std::vector<uint8_t> block =
-            choice >= kRawBlockChoice ? input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(
-                                            1, protocol::kServerReceiveSize))
-                                      : BuildMessage(input, kClientOpcodes[choice % kClientOpcodes.size()]);
+            fuzz::NextBlock(input, protocol::Direction::kToServer, fuzz::kClientOpcodes);
         if (!block.empty()) {
             framer.Feed(block, dispatch);
         }
