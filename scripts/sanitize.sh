@@ -16,19 +16,24 @@ case "$which" in
         ;;
 esac
 
-# Reports from libraries that are not built with the sanitizer (Mesa's llvmpipe threads, the
-# SDL audio thread, fontconfig's caches) are not ours to fix and would drown ours.
+# Reports from libraries that are not built with the sanitizer are not ours to fix and would drown ours:
+# the SDL, mixer, fontconfig and ALSA threads (called_from_lib: each name must match one library that
+# stays loaded), and Mesa's llvmpipe, which is loaded and unloaded with each GL context (so only by the
+# module in the report), with the unwinder lock its JIT takes inside every draw.
 write_suppressions() {
     local folder="$1"
     cat >"$folder/tsan.supp" <<'EOF'
-called_from_lib:libLLVM
-called_from_lib:libgallium
-called_from_lib:swrast_dri.so
-called_from_lib:libSDL2
-called_from_lib:libfontconfig
-called_from_lib:libasound
+called_from_lib:libSDL2-2.0.so
+called_from_lib:libSDL2_mixer-2.0.so
+called_from_lib:libfontconfig.so
+called_from_lib:libasound.so
+race:swrast_dri.so
+race:libgallium
+race:libLLVM
 race:libGLX_mesa
 race:libEGL_mesa
+deadlock:__register_frame_info_bases
+deadlock:__deregister_frame_info_bases
 EOF
     cat >"$folder/lsan.supp" <<'EOF'
 leak:libfontconfig
