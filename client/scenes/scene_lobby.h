@@ -53,6 +53,10 @@ private:
     void MoveTrackbar(dialog::Handle dialog, int trackbar);
     void SubmitCreation(dialog::Handle dialog);
     void SubmitEntry(dialog::Handle dialog);
+    // The OK (submit) and Cancel buttons and the end that both channel dialogs share.
+    intptr_t ChannelDialogCommand(dialog::Handle dialog, uintptr_t wParam,
+                                  void (SceneLobby::*submit)(dialog::Handle));
+    void ChannelDialogDestroyed(dialog::Handle dialog, dialog::Handle& window);
 
     void ReceiveEnterAccepted(const uint8_t* message, size_t length);
 

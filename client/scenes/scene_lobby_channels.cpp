@@ -25,23 +25,9 @@ constexpr std::array<int, 3> kTrackbars = {ids::kAtk, ids::kDef, ids::kSpd};
 intptr_t SceneLobby::CreateDialogProc(Handle dialog, uint32_t message, uintptr_t wParam, intptr_t) {
     switch (message) {
         case dialog::kCommand:
-            if (dialog::HighWord(wParam) != dialog::kClicked) {
-                return 0;
-            }
-            if (dialog::LowWord(wParam) == ids::kOkButton) {
-                SubmitCreation(dialog);
-                return 1;
-            }
-            if (dialog::LowWord(wParam) == ids::kCancelButton) {
-                DialogHost().Destroy(dialog);
-                return 1;
-            }
-            return 0;
+            return ChannelDialogCommand(dialog, wParam, &SceneLobby::SubmitCreation);
         case dialog::kDestroy:
-            if (dialog == createDialogWindow_) {
-                createDialogWindow_ = dialog::kNoDialog;
-            }
-            openChannel_ = -1;
+            ChannelDialogDestroyed(dialog, createDialogWindow_);
             return 0;
         default:
             return 0;
@@ -57,27 +43,36 @@ intptr_t SceneLobby::EnterDialogProc(Handle dialog, uint32_t message, uintptr_t 
             MoveTrackbar(dialog, static_cast<int>(lParam));
             return 0;
         case dialog::kCommand:
-            if (dialog::HighWord(wParam) != dialog::kClicked) {
-                return 0;
-            }
-            if (dialog::LowWord(wParam) == ids::kOkButton) {
-                SubmitEntry(dialog);
-                return 1;
-            }
-            if (dialog::LowWord(wParam) == ids::kCancelButton) {
-                DialogHost().Destroy(dialog);
-                return 1;
-            }
-            return 0;
+            return ChannelDialogCommand(dialog, wParam, &SceneLobby::SubmitEntry);
         case dialog::kDestroy:
-            if (dialog == enterDialogWindow_) {
-                enterDialogWindow_ = dialog::kNoDialog;
-            }
-            openChannel_ = -1;
+            ChannelDialogDestroyed(dialog, enterDialogWindow_);
             return 0;
         default:
             return 0;
     }
+}
+
+intptr_t SceneLobby::ChannelDialogCommand(Handle dialog, uintptr_t wParam,
+                                          void (SceneLobby::*submit)(Handle)) {
+    if (dialog::HighWord(wParam) != dialog::kClicked) {
+        return 0;
+    }
+    if (dialog::LowWord(wParam) == ids::kOkButton) {
+        (this->*submit)(dialog);
+        return 1;
+    }
+    if (dialog::LowWord(wParam) == ids::kCancelButton) {
+        DialogHost().Destroy(dialog);
+        return 1;
+    }
+    return 0;
+}
+
+void SceneLobby::ChannelDialogDestroyed(Handle dialog, Handle& window) {
+    if (dialog == window) {
+        window = dialog::kNoDialog;
+    }
+    openChannel_ = -1;
 }
 
 void SceneLobby::SubmitCreation(Handle dialog) {
