@@ -78,11 +78,18 @@ int CChannel::Join(CClientComm& connection, int team, const std::string& passwor
     participants_[place].store(&connection, std::memory_order_release);
     teamCounts_[team].fetch_add(1, std::memory_order_acq_rel);
 
-    connection.SendMessage(protocol::EnterAccepted{.participant = static_cast<uint8_t>(place),
-                                                   .channelName = name_,
-                                                   .teams = teamNames_,
-                                                   .maxEn = static_cast<uint16_t>(maxEn_),
-                                                   .weaponSettings = weaponSettings_});
+    {
+        // The entrant stays on the lobby's list until the entry is done, but nothing of the lobby may
+        // follow the battle start on its socket: the lobby's broadcasts look at its state under its
+        // send lock (CLobby::Broadcast).
+        std::lock_guard sendLock(connection);
+        connection.channel = index_;
+        connection.SendMessage(protocol::EnterAccepted{.participant = static_cast<uint8_t>(place),
+                                                       .channelName = name_,
+                                                       .teams = teamNames_,
+                                                       .maxEn = static_cast<uint16_t>(maxEn_),
+                                                       .weaponSettings = weaponSettings_});
+    }
     const auto memberInfo = [](int index, CClientComm& member) {
         return protocol::MemberInfo{.index = static_cast<uint8_t>(index),
                                     .name = member.Name(),

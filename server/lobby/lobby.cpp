@@ -18,7 +18,12 @@ int CLobby::Enter(CClientComm& connection, const std::function<void(CClientComm&
     }
     const protocol::MemberInfo newcomer{.index = static_cast<uint8_t>(place), .name = connection.Name()};
     Broadcast(protocol::Encode(newcomer));
-    members_[place].store(&connection, std::memory_order_release);
+    {
+        // From here on the lobby's broadcasts reach it (see Broadcast).
+        std::lock_guard sendLock(connection);
+        connection.channel = CClientComm::kInLobby;
+        members_[place].store(&connection, std::memory_order_release);
+    }
     count_.fetch_add(1, std::memory_order_acq_rel);
     for (int i = 0; i < kPlaces; ++i) {
         if (CClientComm* member = Member(i)) {
@@ -49,7 +54,12 @@ void CLobby::RemoveLocked(CClientComm& connection) {
 void CLobby::Broadcast(const protocol::Bytes& message) {
     for (int place = 0; place < kPlaces; ++place) {
         if (CClientComm* member = Member(place)) {
-            member->SendMessage(message);
+            // A member whose entry into a channel has begun is still listed until the entry is done, but
+            // it has had its battle start; the state is read under its send lock, where the entry sets it.
+            std::lock_guard sendLock(*member);
+            if (member->channel == CClientComm::kInLobby) {
+                member->SendMessage(message);
+            }
         }
     }
 }
