@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "client/battle/battle_state.h"
 #include "client/battle/scene_battle.h"
@@ -26,6 +30,24 @@ namespace protocol = skarn::protocol;
 constexpr int kFrameMilliseconds = 16;
 // Effects and missiles run out; the battle is set going again this often.
 constexpr int kRefreshFrames = 120;
+// SKARN_BENCH_FRAME_DUMP names files that get this frame's pixels, to compare renderers by. Only the
+// first run that gets this far writes: later runs start from what earlier ones left in the battle.
+constexpr int kDumpFrame = 60;
+
+void DumpFrame(bool effects) {
+    static bool dumped[2] = {};
+    const char* prefix = std::getenv("SKARN_BENCH_FRAME_DUMP");
+    if (prefix == nullptr || dumped[effects ? 1 : 0]) {
+        return;
+    }
+    dumped[effects ? 1 : 0] = true;
+    const std::vector<uint32_t> pixels = CGraphics::ReadPixels(Rect{0, 0, 800, 600});
+    const std::string path = std::string(prefix) + (effects ? ".1" : ".0");
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(pixels.data(), sizeof(uint32_t), pixels.size(), file);
+        std::fclose(file);
+    }
+}
 
 template <typename Message>
 void Deliver(Scene& scene, const Message& message) {
@@ -127,6 +149,7 @@ void BM_BattleFrame(benchmark::State& state) {
         // Labels of the entries reach their textures on the first frame.
         scene.Update();
         int frame = 0;
+        const int drawCallsBefore = CGraphics::GetDrawCallCount();
         for (auto _ : state) {
             now += kFrameMilliseconds;
             frameTime.store(now);
@@ -137,12 +160,20 @@ void BM_BattleFrame(benchmark::State& state) {
                 scene.Draw();
                 CGraphics::EndScene();
             }
-            if (++frame % kRefreshFrames == 0) {
+            if (++frame == kDumpFrame) {
+                state.PauseTiming();
+                DumpFrame(state.range(0) != 0);
+                state.ResumeTiming();
+            }
+            if (frame % kRefreshFrames == 0) {
                 state.PauseTiming();
                 SetGoing(scene, state.range(0) != 0);
                 state.ResumeTiming();
             }
         }
+        state.counters["draws"] =
+            benchmark::Counter(static_cast<double>(CGraphics::GetDrawCallCount() - drawCallsBefore) /
+                               static_cast<double>(std::max(frame, 1)));
         currentScene.store(nullptr);
     }
     ReleaseUiResources();

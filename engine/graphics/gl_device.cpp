@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/app/platform.h"
 #include "engine/graphics/render_states.h"
@@ -37,88 +38,6 @@ void main() {
     texCoord1 = uv1;
     texCoord2 = uv2;
     texCoord3 = uv3;
-}
-)";
-
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec4 smoothColour;
-flat in vec4 flatColour;
-in vec2 texCoord0;
-in vec2 texCoord1;
-in vec2 texCoord2;
-in vec2 texCoord3;
-uniform sampler2D texture0;
-uniform sampler2D texture1;
-uniform sampler2D texture2;
-uniform sampler2D texture3;
-uniform ivec4 hasTexture;
-uniform ivec4 colourOp;
-uniform ivec4 colourArg1;
-uniform ivec4 colourArg2;
-uniform ivec4 alphaOp;
-uniform ivec4 alphaArg1;
-uniform ivec4 alphaArg2;
-uniform vec4 textureFactor;
-uniform int flatShading;
-uniform int alphaTest;
-uniform int alphaFunction;
-uniform int alphaReference;
-out vec4 fragColour;
-
-vec4 Argument(int argument, vec4 texel, vec4 current, vec4 diffuse) {
-    int source = argument & 15;
-    vec4 value = current;
-    if (source == 0) value = diffuse;
-    else if (source == 2) value = texel;
-    else if (source == 3) value = textureFactor;
-    if ((argument & 16) != 0) value = vec4(1.0) - value;
-    return value;
-}
-
-vec4 Operate(int operation, vec4 a, vec4 b) {
-    if (operation == 2) return a;
-    if (operation == 3) return b;
-    if (operation == 4) return a * b;
-    if (operation == 5) return a * b * 2.0;
-    if (operation == 6) return a * b * 4.0;
-    if (operation == 7) return a + b;
-    if (operation == 8) return a + b - vec4(0.5);
-    if (operation == 10) return a - b;
-    return a;
-}
-
-bool Compare(int function, int value, int reference) {
-    if (function == 1) return false;
-    if (function == 2) return value < reference;
-    if (function == 3) return value == reference;
-    if (function == 4) return value <= reference;
-    if (function == 5) return value > reference;
-    if (function == 6) return value != reference;
-    if (function == 7) return value >= reference;
-    return true;
-}
-
-void main() {
-    vec4 texel[4];
-    texel[0] = hasTexture.x != 0 ? texture(texture0, texCoord0) : vec4(1.0);
-    texel[1] = hasTexture.y != 0 ? texture(texture1, texCoord1) : vec4(1.0);
-    texel[2] = hasTexture.z != 0 ? texture(texture2, texCoord2) : vec4(1.0);
-    texel[3] = hasTexture.w != 0 ? texture(texture3, texCoord3) : vec4(1.0);
-    vec4 diffuse = flatShading != 0 ? flatColour : smoothColour;
-    vec4 current = diffuse;
-    for (int i = 0; i < 4; ++i) {
-        if (colourOp[i] == 1) break;
-        vec3 rgb = Operate(colourOp[i], Argument(colourArg1[i], texel[i], current, diffuse),
-                           Argument(colourArg2[i], texel[i], current, diffuse)).rgb;
-        float alpha = current.a;
-        if (alphaOp[i] != 1) {
-            alpha = Operate(alphaOp[i], Argument(alphaArg1[i], texel[i], current, diffuse),
-                            Argument(alphaArg2[i], texel[i], current, diffuse)).a;
-        }
-        current = clamp(vec4(rgb, alpha), 0.0, 1.0);
-    }
-    if (alphaTest != 0 && !Compare(alphaFunction, int(current.a * 255.0 + 0.5), alphaReference)) discard;
-    fragColour = current;
 }
 )";
 
@@ -232,42 +151,15 @@ void GlDevice::Destroy() {
 bool GlDevice::Initialise(int width, int height) {
     width_ = width;
     height_ = height;
-    const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertexShader == 0 || fragmentShader == 0) {
-        glDeleteShader(vertexShader);
-        glDeleteShader(fragmentShader);
+    vertexShader_ = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    if (vertexShader_ == 0) {
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertexShader);
-    glAttachShader(program_, fragmentShader);
-    glLinkProgram(program_);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        std::fprintf(stderr, "graphics: shader program does not link\n");
+    fragmentState_.stages[0].colourOperation = TextureOperation::kModulate;
+    fragmentState_.stages[0].alphaOperation = TextureOperation::kModulate;
+    // The first program is built now so that a context that cannot run the shaders fails here.
+    if (BuildProgram(MakeStageProgramKey(fragmentState_)) == nullptr) {
         return false;
-    }
-    viewportLocation_ = glGetUniformLocation(program_, "viewport");
-    hasTextureLocation_ = glGetUniformLocation(program_, "hasTexture");
-    colourOpLocation_ = glGetUniformLocation(program_, "colourOp");
-    colourArg1Location_ = glGetUniformLocation(program_, "colourArg1");
-    colourArg2Location_ = glGetUniformLocation(program_, "colourArg2");
-    alphaOpLocation_ = glGetUniformLocation(program_, "alphaOp");
-    alphaArg1Location_ = glGetUniformLocation(program_, "alphaArg1");
-    alphaArg2Location_ = glGetUniformLocation(program_, "alphaArg2");
-    textureFactorLocation_ = glGetUniformLocation(program_, "textureFactor");
-    flatShadingLocation_ = glGetUniformLocation(program_, "flatShading");
-    alphaTestLocation_ = glGetUniformLocation(program_, "alphaTest");
-    alphaFunctionLocation_ = glGetUniformLocation(program_, "alphaFunction");
-    alphaReferenceLocation_ = glGetUniformLocation(program_, "alphaReference");
-    glUseProgram(program_);
-    for (int stage = 0; stage < kStages; ++stage) {
-        const char name[] = {'t', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + stage), '\0'};
-        glUniform1i(glGetUniformLocation(program_, name), stage);
     }
 
     glGenVertexArrays(1, &vertexArray_);
@@ -304,10 +196,15 @@ void GlDevice::Release() {
     if (samplers_[0] != 0) {
         glDeleteSamplers(kStages, samplers_);
     }
-    if (program_ != 0) {
-        glDeleteProgram(program_);
+    for (auto& [key, program] : programs_) {
+        glDeleteProgram(program.program);
     }
-    framebuffer_ = colourBuffer_ = streamBuffer_ = vertexArray_ = program_ = 0;
+    programs_.clear();
+    program_ = nullptr;
+    if (vertexShader_ != 0) {
+        glDeleteShader(vertexShader_);
+    }
+    framebuffer_ = colourBuffer_ = streamBuffer_ = vertexArray_ = vertexShader_ = 0;
 }
 
 bool GlDevice::ResetBackBuffer() {
@@ -331,7 +228,9 @@ bool GlDevice::ResetBackBuffer() {
 
 void GlDevice::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glUseProgram(program_);
+    // The next draw makes its program current again.
+    program_ = nullptr;
+    programDirty_ = true;
     glBindVertexArray(vertexArray_);
     for (int stage = 0; stage < kStages; ++stage) {
         glBindSampler(stage, samplers_[stage]);
@@ -352,16 +251,16 @@ void GlDevice::ApplyRenderState(int state, uint32_t value) {
                                                                              : GL_FILL);
             break;
         case RenderState::kShadeMode:
-            flatShading_ = value == ShadeMode::kFlat ? 1 : 0;
-            uniformsDirty_ = true;
+            fragmentState_.flatShading = value == ShadeMode::kFlat;
+            programDirty_ = true;
             break;
         case RenderState::kDepthWriteEnable:
             depthMask_ = value != 0;
             glDepthMask(depthMask_ ? GL_TRUE : GL_FALSE);
             break;
         case RenderState::kAlphaTestEnable:
-            alphaTest_ = value != 0 ? 1 : 0;
-            uniformsDirty_ = true;
+            fragmentState_.alphaTest = value != 0;
+            programDirty_ = true;
             break;
         case RenderState::kSourceBlend:
             sourceBlend_ = ToGlBlendFactor(value);
@@ -385,18 +284,16 @@ void GlDevice::ApplyRenderState(int state, uint32_t value) {
             break;
         case RenderState::kAlphaReference:
             alphaReference_ = static_cast<GLint>(value & 0xFF);
-            uniformsDirty_ = true;
             break;
         case RenderState::kAlphaFunction:
-            alphaFunction_ = static_cast<GLint>(value);
-            uniformsDirty_ = true;
+            fragmentState_.alphaFunction = value;
+            programDirty_ = true;
             break;
         case RenderState::kAlphaBlendEnable:
             value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
             break;
         case RenderState::kTextureFactor:
             textureFactor_ = value;
-            uniformsDirty_ = true;
             break;
         default:
             // Lighting, fog, dithering and the like have no part in pre-transformed 2D drawing.
@@ -408,25 +305,25 @@ void GlDevice::ApplyTextureStageState(int stage, int state, uint32_t value) {
     if (stage < 0 || stage >= kStages) {
         return;
     }
-    const auto asInt = static_cast<GLint>(value);
+    TextureStageSetup& setup = fragmentState_.stages[static_cast<size_t>(stage)];
     switch (state) {
         case TextureStageState::kColourOperation:
-            colourOp_[stage] = asInt;
+            setup.colourOperation = value;
             break;
         case TextureStageState::kColourArgument1:
-            colourArg1_[stage] = asInt;
+            setup.colourArgument1 = value;
             break;
         case TextureStageState::kColourArgument2:
-            colourArg2_[stage] = asInt;
+            setup.colourArgument2 = value;
             break;
         case TextureStageState::kAlphaOperation:
-            alphaOp_[stage] = asInt;
+            setup.alphaOperation = value;
             break;
         case TextureStageState::kAlphaArgument1:
-            alphaArg1_[stage] = asInt;
+            setup.alphaArgument1 = value;
             break;
         case TextureStageState::kAlphaArgument2:
-            alphaArg2_[stage] = asInt;
+            setup.alphaArgument2 = value;
             break;
         case TextureStageState::kAddressU:
             glSamplerParameteri(samplers_[stage], GL_TEXTURE_WRAP_S, ToGlWrap(value));
@@ -443,7 +340,7 @@ void GlDevice::ApplyTextureStageState(int stage, int state, uint32_t value) {
         default:
             return;
     }
-    uniformsDirty_ = true;
+    programDirty_ = true;
 }
 
 void GlDevice::BindTexture(int stage, GLuint texture) {
@@ -453,8 +350,8 @@ void GlDevice::BindTexture(int stage, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     glBindTexture(GL_TEXTURE_2D, texture);
     glActiveTexture(GL_TEXTURE0);
-    hasTexture_[stage] = texture != 0 ? 1 : 0;
-    uniformsDirty_ = true;
+    fragmentState_.stages[static_cast<size_t>(stage)].textured = texture != 0;
+    programDirty_ = true;
 }
 
 void GlDevice::SetViewport(int left, int top, int width, int height) {
@@ -463,7 +360,6 @@ void GlDevice::SetViewport(int left, int top, int width, int height) {
     viewport_[2] = static_cast<float>(std::max(width, 1));
     viewport_[3] = static_cast<float>(std::max(height, 1));
     glViewport(left, height_ - top - height, std::max(width, 0), std::max(height, 0));
-    uniformsDirty_ = true;
 }
 
 void GlDevice::SetDepthBuffer(GLuint renderbuffer) {
@@ -521,27 +417,76 @@ void GlDevice::SetAttributes(int stages, size_t stride) {
     }
 }
 
-void GlDevice::UploadUniforms() {
-    if (!uniformsDirty_) {
-        return;
+StageProgram* GlDevice::BuildProgram(const StageProgramKey& key) {
+    const std::string source = FragmentShaderSource(key);
+    const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, source.c_str());
+    if (fragmentShader == 0) {
+        return nullptr;
     }
-    uniformsDirty_ = false;
-    glUniform4fv(viewportLocation_, 1, viewport_);
-    glUniform4iv(hasTextureLocation_, 1, hasTexture_);
-    glUniform4iv(colourOpLocation_, 1, colourOp_);
-    glUniform4iv(colourArg1Location_, 1, colourArg1_);
-    glUniform4iv(colourArg2Location_, 1, colourArg2_);
-    glUniform4iv(alphaOpLocation_, 1, alphaOp_);
-    glUniform4iv(alphaArg1Location_, 1, alphaArg1_);
-    glUniform4iv(alphaArg2Location_, 1, alphaArg2_);
-    glUniform4f(textureFactorLocation_, static_cast<float>((textureFactor_ >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((textureFactor_ >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(textureFactor_ & 0xFF) / 255.0f,
-                static_cast<float>(textureFactor_ >> 24) / 255.0f);
-    glUniform1i(flatShadingLocation_, flatShading_);
-    glUniform1i(alphaTestLocation_, alphaTest_);
-    glUniform1i(alphaFunctionLocation_, alphaFunction_);
-    glUniform1i(alphaReferenceLocation_, alphaReference_);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader_);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        std::fprintf(stderr, "graphics: shader program does not link\n");
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    StageProgram built;
+    built.program = program;
+    built.viewportLocation = glGetUniformLocation(program, "viewport");
+    built.textureFactorLocation = glGetUniformLocation(program, "textureFactor");
+    built.alphaReferenceLocation = glGetUniformLocation(program, "alphaReference");
+    glUseProgram(program);
+    for (int stage = 0; stage < kStages; ++stage) {
+        const char name[] = {'t', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + stage), '\0'};
+        const GLint location = glGetUniformLocation(program, name);
+        if (location >= 0) {
+            glUniform1i(location, stage);
+        }
+    }
+    // The program that was current is made current again by the next draw.
+    program_ = nullptr;
+    return &programs_.emplace(key, built).first->second;
+}
+
+bool GlDevice::PrepareProgram() {
+    if (programDirty_ || program_ == nullptr) {
+        const StageProgramKey key = MakeStageProgramKey(fragmentState_);
+        const auto found = programs_.find(key);
+        StageProgram* program = found != programs_.end() ? &found->second : BuildProgram(key);
+        if (program == nullptr) {
+            return false;
+        }
+        if (program != program_) {
+            glUseProgram(program->program);
+            program_ = program;
+        }
+        programDirty_ = false;
+    }
+    StageProgram& program = *program_;
+    if (!program.uploaded || !std::equal(viewport_, viewport_ + 4, program.viewport)) {
+        std::copy(viewport_, viewport_ + 4, program.viewport);
+        glUniform4fv(program.viewportLocation, 1, viewport_);
+    }
+    if (program.textureFactorLocation >= 0 &&
+        (!program.uploaded || program.textureFactor != textureFactor_)) {
+        program.textureFactor = textureFactor_;
+        glUniform4f(program.textureFactorLocation, static_cast<float>((textureFactor_ >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((textureFactor_ >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>(textureFactor_ & 0xFF) / 255.0f,
+                    static_cast<float>(textureFactor_ >> 24) / 255.0f);
+    }
+    if (program.alphaReferenceLocation >= 0 &&
+        (!program.uploaded || program.alphaReference != alphaReference_)) {
+        program.alphaReference = alphaReference_;
+        glUniform1i(program.alphaReferenceLocation, alphaReference_);
+    }
+    program.uploaded = true;
+    return true;
 }
 
 void GlDevice::DrawVertices(GLenum primitive, const void* vertices, int vertexCount, int stages) {
@@ -553,8 +498,11 @@ void GlDevice::DrawVertices(GLenum primitive, const void* vertices, int vertexCo
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride * static_cast<size_t>(vertexCount)),
                  vertices, GL_STREAM_DRAW);
     SetAttributes(stages, stride);
-    UploadUniforms();
+    if (!PrepareProgram()) {
+        return;
+    }
     glDrawArrays(primitive, 0, vertexCount);
+    ++drawCalls_;
 }
 
 void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int stages) {
@@ -563,8 +511,11 @@ void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int 
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes(stages, static_cast<size_t>(VertexBytes(stages)));
-    UploadUniforms();
+    if (!PrepareProgram()) {
+        return;
+    }
     glDrawArrays(primitive, 0, vertexCount);
+    ++drawCalls_;
 }
 
 std::vector<uint32_t> GlDevice::ReadBackBuffer(int left, int top, int width, int height) {
@@ -603,7 +554,6 @@ void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector
     }
     // The overlay may have changed any state the frame relies on.
     Bind();
-    uniformsDirty_ = true;
 }
 
 }  // namespace skarn::engine

@@ -1,7 +1,7 @@
 #pragma once
 
-// The OpenGL objects behind the graphics calls: one shader pair that does the texture stages, alpha
-// test and pre-transformed pixel positions, and an off-screen back buffer that keeps its pixels
+// The OpenGL objects behind the graphics calls: shader programs fitted to the texture stages and alpha
+// test in use, for pre-transformed pixel positions, and an off-screen back buffer that keeps its pixels
 // between frames as the game expects.
 
 #include <epoxy/gl.h>
@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
+
+#include "engine/graphics/stage_program.h"
 
 namespace skarn::engine {
 
@@ -18,6 +21,18 @@ constexpr int kVertexPositionBytes = 16;
 constexpr int VertexBytes(int stages) {
     return 20 + 8 * stages;
 }
+
+// A linked program with its uniforms' locations and the values they were last given.
+struct StageProgram {
+    GLuint program = 0;
+    GLint viewportLocation = -1;
+    GLint textureFactorLocation = -1;
+    GLint alphaReferenceLocation = -1;
+    float viewport[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    uint32_t textureFactor = 0;
+    GLint alphaReference = -1;
+    bool uploaded = false;
+};
 
 struct ColourVertex {
     float x, y, z, rhw;
@@ -40,6 +55,7 @@ public:
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    int GetDrawCallCount() const { return drawCalls_; }
 
     // Rebuilds the back buffer (its pixels are lost, as on a device reset).
     bool ResetBackBuffer();
@@ -71,45 +87,30 @@ private:
     bool Initialise(int width, int height);
     void Release();
     void SetAttributes(int stages, size_t stride);
-    void UploadUniforms();
+    // Makes the program for the current stage state current and brings its uniforms up to date;
+    // false when it cannot be built.
+    bool PrepareProgram();
+    StageProgram* BuildProgram(const StageProgramKey& key);
 
     int width_ = 0;
     int height_ = 0;
-    GLuint program_ = 0;
+    int drawCalls_ = 0;
+    GLuint vertexShader_ = 0;
     GLuint vertexArray_ = 0;
     GLuint streamBuffer_ = 0;
     GLuint framebuffer_ = 0;
     GLuint colourBuffer_ = 0;
     GLuint depthBuffer_ = 0;
     GLuint samplers_[kStages] = {};
-    GLint viewportLocation_ = -1;
-    GLint hasTextureLocation_ = -1;
-    GLint colourOpLocation_ = -1;
-    GLint colourArg1Location_ = -1;
-    GLint colourArg2Location_ = -1;
-    GLint alphaOpLocation_ = -1;
-    GLint alphaArg1Location_ = -1;
-    GLint alphaArg2Location_ = -1;
-    GLint textureFactorLocation_ = -1;
-    GLint flatShadingLocation_ = -1;
-    GLint alphaTestLocation_ = -1;
-    GLint alphaFunctionLocation_ = -1;
-    GLint alphaReferenceLocation_ = -1;
+    // Built on first use, one per stage setup the game draws with.
+    std::map<StageProgramKey, StageProgram> programs_;
+    StageProgram* program_ = nullptr;
 
-    // Shader inputs, uploaded before a draw when changed.
-    bool uniformsDirty_ = true;
+    // The stage state the next draw's program is chosen by.
+    bool programDirty_ = true;
+    FragmentState fragmentState_;
     float viewport_[4] = {};
-    GLint hasTexture_[kStages] = {};
-    GLint colourOp_[kStages] = {4, 1, 1, 1};
-    GLint colourArg1_[kStages] = {2, 2, 2, 2};
-    GLint colourArg2_[kStages] = {1, 1, 1, 1};
-    GLint alphaOp_[kStages] = {4, 1, 1, 1};
-    GLint alphaArg1_[kStages] = {2, 2, 2, 2};
-    GLint alphaArg2_[kStages] = {1, 1, 1, 1};
     uint32_t textureFactor_ = 0xFFFFFFFF;
-    GLint flatShading_ = 0;
-    GLint alphaTest_ = 0;
-    GLint alphaFunction_ = 8;
     GLint alphaReference_ = 0;
     GLenum sourceBlend_ = GL_ONE;
     GLenum destinationBlend_ = GL_ZERO;

@@ -391,6 +391,10 @@ bool CGraphics::IsDeviceReady() {
 int CGraphics::GetDeviceStateChangeCount() {
     return State().deviceChanges;
 }
+int CGraphics::GetDrawCallCount() {
+    const GlDevice* device = GlDevice::Get();
+    return device != nullptr ? device->GetDrawCallCount() : 0;
+}
 
 void CGraphics::ForceDeviceLoss(int failingResets) {
     State().lossForced = true;

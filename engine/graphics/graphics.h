@@ -60,6 +60,8 @@ public:
     static bool IsDeviceReady();
     // Device state changes made by the setters (and by re-applying them after a reset).
     static int GetDeviceStateChangeCount();
+    // Draw calls that reached the device since it was created.
+    static int GetDrawCallCount();
 
     // The next Present finds the device lost; the first resets fail as many times as asked.
     static void ForceDeviceLoss(int failingResets = 0);
