@@ -14,8 +14,6 @@ void RequestQuit(int) {
     quitRequested = 1;
 }
 
-constexpr auto kFinishTimeout = std::chrono::seconds(10);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +35,6 @@ int main(int argc, char** argv) {
     BotSwarm swarm(options->host, options->port, PlanBots(*options));
     swarm.Start();
     swarm.SetPlaying(true);
-    swarm.SetChurning(false);
     std::printf("%d bots for %s:%u\n", options->count, options->host.c_str(), options->port);
     uint64_t lastSent = 0;
     for (int second = 1;
@@ -52,14 +49,15 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lastSent = sent;
     }
-    const bool finished = swarm.BotsInChannel() > 0 && swarm.Finish(kFinishTimeout);
     swarm.Stop();
     uint64_t lost = 0;
     for (const auto& bot : swarm.Bots()) {
         lost += bot->Stats().lostConnections;
     }
-    std::printf("done: %s; connections lost %llu\n",
-                finished ? "every bot finished in its channel" : "not every bot finished",
-                static_cast<unsigned long long>(lost));
+    std::printf(
+        "done: %llu messages sent, %llu courses, %llu relayed copies received; connections lost %llu\n",
+        static_cast<unsigned long long>(swarm.MessagesSent()),
+        static_cast<unsigned long long>(swarm.CoursesSent()),
+        static_cast<unsigned long long>(swarm.CoursesReceived()), static_cast<unsigned long long>(lost));
     return 0;
 }
