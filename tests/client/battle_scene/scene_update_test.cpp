@@ -51,8 +51,12 @@ TEST_F(BattleSceneUpdate, ClickTargetsInParticipantOrderWithTheLocalTeamRules) {
     };
     for (const Case& c : cases) {
         Populate(c.weapon, c.others, 250, 250);
-        // Let the sighting worker find the enemies.
-        for (int frame = 0; frame < 30 && !Battle().players[c.others[1]]->units[0]->visible; ++frame) {
+        // Let the sighting worker find the enemies; it writes the flag under the battle lock.
+        const auto spotted = [&] {
+            BattleLock guard(Battle().lock);
+            return Battle().players[c.others[1]]->units[0]->visible;
+        };
+        for (int frame = 0; frame < 30 && !spotted(); ++frame) {
             RunFrame();
             SleepMilliseconds(4);
         }
