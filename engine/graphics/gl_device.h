@@ -114,7 +114,6 @@ private:
     GLint alphaReference_ = 0;
     GLenum sourceBlend_ = GL_ONE;
     GLenum destinationBlend_ = GL_ZERO;
-    GLenum cullFace_ = 0;
     bool depthMask_ = false;
 };
 
