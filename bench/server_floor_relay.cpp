@@ -45,17 +45,29 @@ public:
             }
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            const int slot = next_++;
-            if (slot >= kMaxConnections) {
+            const int slot = TakeFreeSlot(fd);
+            if (slot < 0) {
                 close(fd);
                 continue;
             }
-            members_[slot].socket = fd;
             std::thread([this, slot] { Serve(slot); }).detach();
         }
     }
 
 private:
+    // A slot whose connection has ended is used again.
+    int TakeFreeSlot(int fd) {
+        for (int slot = 0; slot < kMaxConnections; ++slot) {
+            Member& member = members_[slot];
+            std::lock_guard lock(member.sendLock);
+            if (member.socket < 0) {
+                member.socket = fd;
+                return slot;
+            }
+        }
+        return -1;
+    }
+
     void SendTo(int slot, const protocol::Bytes& bytes) {
         Member& member = members_[slot];
         std::lock_guard lock(member.sendLock);
@@ -161,7 +173,6 @@ private:
     }
 
     const int listener_;
-    int next_ = 0;
     std::array<Member, kMaxConnections> members_{};
     std::mutex entryLock_;
     // Slot + 1 of the participant at each place; 0 for a free place.
