@@ -15,7 +15,8 @@ status=0
 for target in build-fuzz/fuzz-bin/*; do
     [ -x "$target" ] || continue
     name="$(basename "$target")"
-    corpus="build-fuzz/corpus/$name"
+    # Absolute: the scene targets change into their program folder.
+    corpus="$PWD/build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     echo "== $name for ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log"; then

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test; exits with ctest's status.
+# Sets the machine up, builds everything, runs each fuzz target for a few seconds and then every test;
+# exits with ctest's status (or the fuzz run's, when every test passed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
+fuzz_status=0
+bash scripts/fuzz.sh "${SKARN_FUZZ_SECONDS:-3}" || fuzz_status=$?
 cd build
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+exit "$fuzz_status"
