@@ -12,10 +12,9 @@
 #include "client/ui/dlg_chat2.h"
 #include "client/ui/dlg_command.h"
 
-// The lobby driver, whole, with its entry point renamed: the battle driver extends its commands.
-#define main LobbyDriverMain
+// The lobby driver, whole: the battle driver extends its commands.
+#define SKARN_SCRIPTED_CLIENT_EXTENDED
 #include "tests/e2e/lobby_e2e_client.cpp"
-#undef main
 
 namespace {
 
@@ -281,43 +280,8 @@ Step ParseBattle(const std::string& line) {
     return nullptr;
 }
 
-struct BattleDriver {
-    Step step;
-    int frame = 0;
-};
-
-void DriveBattleFrame(BattleDriver& driver) {
-    if (!driver.step) {
-        auto line = TheCommands().Pop();
-        if (!line) {
-            return;
-        }
-        driver.step = ParseBattle(*line);
-        if (!driver.step) {
-            driver.step = Parse(*line);
-        }
-        driver.frame = 0;
-    }
-    if (driver.step(driver.frame++)) {
-        driver.step = nullptr;
-    }
-}
-
 }  // namespace
 
 int main() {
-    std::thread reader([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            TheCommands().Push(line);
-        }
-        TheCommands().Push("quit");
-    });
-    reader.detach();
-    static BattleDriver driver;
-    return CApplication::Run(nullptr, GameInit, [] {
-        skarn::engine::AddPumpCallback([] { DriveBattleFrame(driver); });
-        Reply("ready");
-        GameMain();
-    });
+    return RunScriptedClient(ParseBattle);
 }

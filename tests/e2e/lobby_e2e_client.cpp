@@ -347,7 +347,11 @@ Step Parse(const std::string& line) {
     };
 }
 
+// Reads the lines of a command, the extension's first when it knows the line.
+using Parser = Step (*)(const std::string& line);
+
 struct Driver {
+    Parser extension = nullptr;
     Step step;
     int frame = 0;
 };
@@ -358,7 +362,12 @@ void DriveOneFrame(Driver& driver) {
         if (!line) {
             return;
         }
-        driver.step = Parse(*line);
+        if (driver.extension) {
+            driver.step = driver.extension(*line);
+        }
+        if (!driver.step) {
+            driver.step = Parse(*line);
+        }
         driver.frame = 0;
     }
     if (driver.step(driver.frame++)) {
@@ -366,9 +375,8 @@ void DriveOneFrame(Driver& driver) {
     }
 }
 
-}  // namespace
-
-int main() {
+// The Skarn program with the scripted user on standard input.
+int RunScriptedClient(Parser extension) {
     std::thread reader([] {
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -379,9 +387,20 @@ int main() {
     });
     reader.detach();
     static Driver driver;
+    driver.extension = extension;
     return CApplication::Run(nullptr, GameInit, [] {
         skarn::engine::AddPumpCallback([] { DriveOneFrame(driver); });
         Reply("ready");
         GameMain();
     });
 }
+
+}  // namespace
+
+// A driver that extends the commands includes this file with SKARN_SCRIPTED_CLIENT_EXTENDED defined and
+// brings its own entry point.
+#ifndef SKARN_SCRIPTED_CLIENT_EXTENDED
+int main() {
+    return RunScriptedClient(nullptr);
+}
+#endif
