@@ -42,3 +42,15 @@ function(skarn_test name dir)
                                              SKARN_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
+
+# skarn_imgui_backends(TARGET): Dear ImGui's SDL2 and OpenGL3 back ends, built into TARGET against the
+# installed headers; OpenGL comes from epoxy, so the back end's own loader stays out.
+function(skarn_imgui_backends target)
+  set(backend_dir /usr/share/doc/libimgui-dev/examples/backends)
+  set(backend_sources ${backend_dir}/imgui_impl_sdl.cpp ${backend_dir}/imgui_impl_opengl3.cpp)
+  target_sources(${target} PRIVATE ${backend_sources})
+  set_source_files_properties(${backend_sources} PROPERTIES COMPILE_OPTIONS "-w")
+  set_source_files_properties(${backend_dir}/imgui_impl_opengl3.cpp PROPERTIES
+    COMPILE_DEFINITIONS IMGUI_IMPL_OPENGL_LOADER_CUSTOM COMPILE_OPTIONS "-w;-include;epoxy/gl.h")
+  target_include_directories(${target} PUBLIC /usr/include/imgui/backends)
+endfunction()
