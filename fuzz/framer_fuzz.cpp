@@ -19,12 +19,14 @@ void Require(bool condition) {
 }
 
 template <typename Message>
-void ReadAs(ByteSpan bytes) {
+void ReadAs(ByteSpan bytes, Direction direction) {
     const std::optional<Message> message = Message::Read(bytes);
     // The framer checked the length, so every reader must accept what it hands on.
     Require(message.has_value());
     IndicesInRange(*message);
-    Require(Encode(*message).size() <= bytes.size());
+    // Relayed again, it must still be a message the peer can frame: a text may gain its terminator.
+    const Bytes again = Encode(*message);
+    Require(again.size() <= ReceiveSize(direction) && MessageLength(direction, again) == again.size());
 }
 
 template <typename Message>
@@ -37,29 +39,29 @@ void ReadToServer(ByteSpan bytes) {
         case opcode::kLogin:
             return ReadUnchecked<Login>(bytes);
         case opcode::kCreateChannel:
-            return ReadAs<CreateChannel>(bytes);
+            return ReadAs<CreateChannel>(bytes, Direction::kToServer);
         case opcode::kDeleteChannel:
-            return ReadAs<DeleteChannel>(bytes);
+            return ReadAs<DeleteChannel>(bytes, Direction::kToServer);
         case opcode::kEnterChannel:
-            return ReadAs<EnterChannel>(bytes);
+            return ReadAs<EnterChannel>(bytes, Direction::kToServer);
         case opcode::kLeaveChannel:
             return ReadUnchecked<LeaveChannel>(bytes);
         case opcode::kKeepAlive:
             return ReadUnchecked<KeepAlive>(bytes);
         case opcode::kUnitSnapshot:
-            return ReadAs<UnitSnapshot>(bytes);
+            return ReadAs<UnitSnapshot>(bytes, Direction::kToServer);
         case opcode::kChat:
-            return ReadAs<Chat>(bytes);
+            return ReadAs<Chat>(bytes, Direction::kToServer);
         case opcode::kAttack:
-            return ReadAs<Attack>(bytes);
+            return ReadAs<Attack>(bytes, Direction::kToServer);
         case opcode::kEffect:
-            return ReadAs<Effect>(bytes);
+            return ReadAs<Effect>(bytes, Direction::kToServer);
         case opcode::kCourse:
-            return ReadAs<Course>(bytes);
+            return ReadAs<Course>(bytes, Direction::kToServer);
         case opcode::kSupplyRequest:
-            return ReadAs<SupplyRequest>(bytes);
+            return ReadAs<SupplyRequest>(bytes, Direction::kToServer);
         case opcode::kCreateUnit:
-            return ReadAs<CreateUnit>(bytes);
+            return ReadAs<CreateUnit>(bytes, Direction::kToServer);
         default:
             Require(false);
     }
@@ -68,9 +70,9 @@ void ReadToServer(ByteSpan bytes) {
 void ReadToClient(ByteSpan bytes) {
     switch (bytes[0]) {
         case opcode::kChannelInfo:
-            return ReadAs<ChannelInfo>(bytes);
+            return ReadAs<ChannelInfo>(bytes, Direction::kToClient);
         case opcode::kChannelDeleted:
-            return ReadAs<ChannelDeleted>(bytes);
+            return ReadAs<ChannelDeleted>(bytes, Direction::kToClient);
         case opcode::kMemberInfo:
             return ReadUnchecked<MemberInfo>(bytes);
         case opcode::kLoginResult:
@@ -78,25 +80,25 @@ void ReadToClient(ByteSpan bytes) {
         case opcode::kMemberLeft:
             return ReadUnchecked<MemberLeft>(bytes);
         case opcode::kEnterAccepted:
-            return ReadAs<EnterAccepted>(bytes);
+            return ReadAs<EnterAccepted>(bytes, Direction::kToClient);
         case opcode::kKeepAlive:
             return ReadUnchecked<KeepAlive>(bytes);
         case opcode::kUnitSnapshot:
-            return ReadAs<UnitSnapshot>(bytes);
+            return ReadAs<UnitSnapshot>(bytes, Direction::kToClient);
         case opcode::kLobbyCounts:
             return ReadUnchecked<LobbyCounts>(bytes);
         case opcode::kChatLine:
             return ReadUnchecked<ChatLine>(bytes);
         case opcode::kUnitCount:
-            return ReadAs<UnitCount>(bytes);
+            return ReadAs<UnitCount>(bytes, Direction::kToClient);
         case opcode::kEffect:
-            return ReadAs<Effect>(bytes);
+            return ReadAs<Effect>(bytes, Direction::kToClient);
         case opcode::kCourse:
-            return ReadAs<Course>(bytes);
+            return ReadAs<Course>(bytes, Direction::kToClient);
         case opcode::kSupplyGrant:
-            return ReadAs<SupplyGrant>(bytes);
+            return ReadAs<SupplyGrant>(bytes, Direction::kToClient);
         case opcode::kUnitCreated:
-            return ReadAs<UnitCreated>(bytes);
+            return ReadAs<UnitCreated>(bytes, Direction::kToClient);
         default:
             Require(false);
     }
