@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/metrics/server_counters.h"
 #include "server/net/client_comm.h"
 #include "server/net/my_sock.h"
 #include "server/settings/server_settings.h"
@@ -40,6 +41,7 @@ public:
     CServerDialog& Dialog() { return dialog_; }
     CServerLog& Log() { return log_; }
     const ServerSettings& Settings() const { return settings_; }
+    ServerCounters& Counters() { return counters_; }
 
     // Exists while the service is open.
     CLobby& Lobby() { return *lobby_; }
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<CLobby> lobby_;
     CCriticalSection tableLock_;
     std::array<std::unique_ptr<CChannel>, protocol::kChannels> channels_;
+    ServerCounters counters_;
 };
 
 }  // namespace skarn
