@@ -26,8 +26,8 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
     const protocol::ByteSpan bytes(message, length);
     BattleState& battle = Battle();
     // The own departure waits for the scene switch, which must never wait for the battle lock.
-    if (message[0] == protocol::opcode::kMemberLeft) {
-        const auto left = protocol::MemberLeft::Read(bytes);
+    if (message[0] == protocol::MemberLeft::kOpcode) {
+        const auto left = protocol::Decode<protocol::MemberLeft>(bytes);
         if (left && left->index == battle.localIndex) {
             RequestSceneFromNetwork(kSceneLobby);
             return;
@@ -35,48 +35,48 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
     }
     BattleLock guard(battle.lock);
     switch (message[0]) {
-        case protocol::opcode::kMemberInfo:
+        case protocol::MemberInfo::kOpcode:
             ReceiveMemberInfo(battle, message, length);
             break;
-        case protocol::opcode::kMemberLeft:
-            if (const auto left = protocol::MemberLeft::Read(bytes)) {
+        case protocol::MemberLeft::kOpcode:
+            if (const auto left = protocol::Decode<protocol::MemberLeft>(bytes)) {
                 ReceiveMemberLeft(battle, left->index);
             }
             break;
-        case protocol::opcode::kKeepAlive:
+        case protocol::KeepAlive::kOpcode:
             battle.Net().SendKeepAlive();
             break;
-        case protocol::opcode::kUnitSnapshot:
+        case protocol::UnitSnapshot::kOpcode:
             ReceiveSnapshot(battle, message, length);
             break;
-        case protocol::opcode::kChatLine:
+        case protocol::ChatLine::kOpcode:
             ReceiveChat(battle, message, length);
             break;
-        case protocol::opcode::kUnitCount:
+        case protocol::UnitCount::kOpcode:
             ReceiveUnitCount(battle, message, length);
             break;
-        case protocol::opcode::kEffect:
-            if (const auto effect = protocol::Effect::Read(bytes)) {
+        case protocol::Effect::kOpcode:
+            if (const auto effect = protocol::Decode<protocol::Effect>(bytes)) {
                 if (CPlayer* owner = battle.Participant(effect->owner)) {
                     owner->TriggerUnitEffect(effect->kind, effect->unit,
                                              battle.Participant(effect->otherOwner), effect->otherUnit);
                 }
             }
             break;
-        case protocol::opcode::kCourse:
-            if (const auto course = protocol::Course::Read(bytes)) {
+        case protocol::Course::kOpcode:
+            if (const auto course = protocol::Decode<protocol::Course>(bytes)) {
                 if (CPlayer* owner = battle.Participant(course->owner)) {
                     owner->SetUnitCourse(course->unit, course->x, course->y, course->heading,
                                          course->destinationX, course->destinationY, course->speedFactor);
                 }
             }
             break;
-        case protocol::opcode::kSupplyGrant:
-            if (const auto grant = protocol::SupplyGrant::Read(bytes); grant && battle.me != nullptr) {
+        case protocol::SupplyGrant::kOpcode:
+            if (const auto grant = protocol::Decode<protocol::SupplyGrant>(bytes); grant && battle.me != nullptr) {
                 battle.me->LoadFleet(grant->unit, false, grant->en, grant->ammunition1, grant->ammunition2);
             }
             break;
-        case protocol::opcode::kUnitCreated:
+        case protocol::UnitCreated::kOpcode:
             ReceiveUnitCreated(battle, message, length);
             break;
         default:
@@ -85,7 +85,7 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
 }
 
 void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto info = protocol::MemberInfo::Read(protocol::ByteSpan(message, length));
+    const auto info = protocol::Decode<protocol::MemberInfo>(protocol::ByteSpan(message, length));
     CPlayer* player = info && info->index < battle::kParticipants ? battle.Participant(info->index) : nullptr;
     if (player == nullptr) {
         return;
@@ -118,7 +118,7 @@ void SceneBattle::ReceiveMemberLeft(BattleState& battle, int index) {
 }
 
 void SceneBattle::ReceiveSnapshot(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto snapshot = protocol::UnitSnapshot::Read(protocol::ByteSpan(message, length));
+    const auto snapshot = protocol::Decode<protocol::UnitSnapshot>(protocol::ByteSpan(message, length));
     CPlayer* owner = snapshot ? battle.Participant(snapshot->participant) : nullptr;
     if (owner == nullptr) {
         return;
@@ -133,7 +133,7 @@ void SceneBattle::ReceiveSnapshot(BattleState& battle, const uint8_t* message, s
 }
 
 void SceneBattle::ReceiveChat(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto line = protocol::ChatLine::Read(protocol::ByteSpan(message, length));
+    const auto line = protocol::Decode<protocol::ChatLine>(protocol::ByteSpan(message, length));
     if (!line || (!line->text.empty() && line->text[0] == battle_scene::kHiddenChatMark)) {
         return;
     }
@@ -147,7 +147,7 @@ void SceneBattle::ReceiveChat(BattleState& battle, const uint8_t* message, size_
 }
 
 void SceneBattle::ReceiveUnitCount(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto count = protocol::UnitCount::Read(protocol::ByteSpan(message, length));
+    const auto count = protocol::Decode<protocol::UnitCount>(protocol::ByteSpan(message, length));
     CPlayer* owner = count ? battle.Participant(count->owner) : nullptr;
     if (owner == nullptr) {
         return;
@@ -159,7 +159,7 @@ void SceneBattle::ReceiveUnitCount(BattleState& battle, const uint8_t* message, 
 }
 
 void SceneBattle::ReceiveUnitCreated(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto created = protocol::UnitCreated::Read(protocol::ByteSpan(message, length));
+    const auto created = protocol::Decode<protocol::UnitCreated>(protocol::ByteSpan(message, length));
     CPlayer* owner = created ? battle.Participant(created->owner) : nullptr;
     if (owner == nullptr) {
         return;

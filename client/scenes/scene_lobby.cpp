@@ -128,47 +128,47 @@ void SceneLobby::Receive(const uint8_t* message, size_t length) {
     const protocol::ByteSpan bytes(message, length);
     const Handle lobby = dialogWindow_;
     switch (message[0]) {
-        case protocol::opcode::kChannelInfo:
-            if (auto info = protocol::ChannelInfo::Read(bytes);
+        case protocol::ChannelInfo::kOpcode:
+            if (auto info = protocol::Decode<protocol::ChannelInfo>(bytes);
                 info && protocol::IsChannelIndex(info->channel)) {
                 ApplyOnMainThread([lobby, info = *info] { ShowChannel(lobby, info); });
             }
             break;
-        case protocol::opcode::kChannelDeleted:
-            if (auto deleted = protocol::ChannelDeleted::Read(bytes);
+        case protocol::ChannelDeleted::kOpcode:
+            if (auto deleted = protocol::Decode<protocol::ChannelDeleted>(bytes);
                 deleted && protocol::IsChannelIndex(deleted->channel)) {
                 ApplyOnMainThread([lobby, channel = deleted->channel] { ClearChannel(lobby, channel); });
             }
             break;
-        case protocol::opcode::kMemberInfo:
-            if (auto member = protocol::MemberInfo::Read(bytes);
+        case protocol::MemberInfo::kOpcode:
+            if (auto member = protocol::Decode<protocol::MemberInfo>(bytes);
                 member && protocol::IsLobbyPosition(member->index)) {
                 ApplyOnMainThread(
                     [lobby, member = *member] { ShowMember(lobby, member.index, member.name); });
             }
             break;
-        case protocol::opcode::kMemberLeft:
-            if (auto left = protocol::MemberLeft::Read(bytes);
+        case protocol::MemberLeft::kOpcode:
+            if (auto left = protocol::Decode<protocol::MemberLeft>(bytes);
                 left && protocol::IsLobbyPosition(left->index)) {
                 ApplyOnMainThread([lobby, position = left->index] { ShowMember(lobby, position, ""); });
             }
             break;
-        case protocol::opcode::kLobbyCounts:
-            if (auto counts = protocol::LobbyCounts::Read(bytes)) {
+        case protocol::LobbyCounts::kOpcode:
+            if (auto counts = protocol::Decode<protocol::LobbyCounts>(bytes)) {
                 ApplyOnMainThread([lobby, counts = *counts] { ShowCounts(lobby, counts); });
             }
             break;
-        case protocol::opcode::kChatLine:
-            if (auto line = protocol::ChatLine::Read(bytes)) {
+        case protocol::ChatLine::kOpcode:
+            if (auto line = protocol::Decode<protocol::ChatLine>(bytes)) {
                 ApplyOnMainThread([lobby, block = chat_log::FormatBlock(line->name, line->text)] {
                     AppendToChatLog(lobby, block);
                 });
             }
             break;
-        case protocol::opcode::kKeepAlive:
+        case protocol::KeepAlive::kOpcode:
             net_.SendKeepAlive();
             break;
-        case protocol::opcode::kEnterAccepted:
+        case protocol::EnterAccepted::kOpcode:
             ReceiveEnterAccepted(message, length);
             break;
         default:
@@ -177,7 +177,7 @@ void SceneLobby::Receive(const uint8_t* message, size_t length) {
 }
 
 void SceneLobby::ReceiveEnterAccepted(const uint8_t* message, size_t length) {
-    const auto accepted = protocol::EnterAccepted::Read(protocol::ByteSpan(message, length));
+    const auto accepted = protocol::Decode<protocol::EnterAccepted>(protocol::ByteSpan(message, length));
     if (!accepted) {
         return;
     }

@@ -62,7 +62,7 @@ void SceneTitle::Receive(const uint8_t* message, size_t length) {
         return;
     }
     switch (message[0]) {
-        case protocol::opcode::kKeepAlive:
+        case protocol::KeepAlive::kOpcode:
             if (AttemptPending()) {
                 std::string name;
                 {
@@ -72,8 +72,8 @@ void SceneTitle::Receive(const uint8_t* message, size_t length) {
                 net_.SendLogin(name);
             }
             break;
-        case protocol::opcode::kLoginResult:
-            if (const auto result = protocol::LoginResult::Read(bytes)) {
+        case protocol::LoginResult::kOpcode:
+            if (const auto result = protocol::Decode<protocol::LoginResult>(bytes)) {
                 ReceiveLoginResult(result->result);
             }
             break;

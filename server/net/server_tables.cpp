@@ -7,7 +7,7 @@
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
-#include "server/lobby/session.h"
+#include "server/net/dispatch.h"
 #include "server/log/server_log.h"
 #include "server/net/login.h"
 
@@ -169,7 +169,7 @@ void ServerTables::RunConnection(CClientComm& connection) {
                     DispatchMessage(*this, connection, message.bytes);
                     return;
                 }
-                const auto login = protocol::Login::Read(message.bytes);
+                const auto login = protocol::Decode<protocol::Login>(message.bytes);
                 const uint8_t result =
                     login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
                 connection.SendMessage(protocol::LoginResult{.result = result});

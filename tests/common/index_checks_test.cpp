@@ -1,4 +1,5 @@
 #include "common/protocol/index_checks.h"
+#include "common/protocol/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -170,7 +170,7 @@ void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
             return;
         case op::kLoginResult:
             if (state_ == State::kAwaitLoginResult) {
-                const auto result = protocol::LoginResult::Read(message);
+                const auto result = protocol::Decode<protocol::LoginResult>(message);
                 if (result && result->result == protocol::login_result::kAccepted) {
                     ++stats_.logins;
                     state_ = State::kLobby;
@@ -195,13 +195,13 @@ void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
     }
     switch (message[0]) {
         case op::kChannelInfo:
-            if (const auto info = protocol::ChannelInfo::Read(message);
+            if (const auto info = protocol::Decode<protocol::ChannelInfo>(message);
                 info && protocol::IndicesInRange(*info)) {
                 channelExists_[info->channel] = true;
             }
             break;
         case op::kChannelDeleted:
-            if (const auto deleted = protocol::ChannelDeleted::Read(message);
+            if (const auto deleted = protocol::Decode<protocol::ChannelDeleted>(message);
                 deleted && protocol::IndicesInRange(*deleted)) {
                 channelExists_[deleted->channel] = false;
             }
@@ -211,7 +211,7 @@ void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
             lobbyKnown_ = true;
             break;
         case op::kEnterAccepted:
-            if (const auto accepted = protocol::EnterAccepted::Read(message);
+            if (const auto accepted = protocol::Decode<protocol::EnterAccepted>(message);
                 accepted && protocol::IndicesInRange(*accepted)) {
                 state_ = State::kChannel;
                 world_.Reset(accepted->participant);
@@ -229,7 +229,7 @@ void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
 void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
     switch (message[0]) {
         case op::kMemberInfo:
-            if (const auto member = protocol::MemberInfo::Read(message);
+            if (const auto member = protocol::Decode<protocol::MemberInfo>(message);
                 member && protocol::IsParticipantIndex(member->index)) {
                 world_.OnMemberInfo(*member);
                 // Newcomers learn the units that already exist, as the game client tells them.
@@ -239,7 +239,7 @@ void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
             }
             break;
         case op::kMemberLeft:
-            if (const auto left = protocol::MemberLeft::Read(message)) {
+            if (const auto left = protocol::Decode<protocol::MemberLeft>(message)) {
                 if (left->index == world_.LocalIndex()) {
                     state_ = State::kLobby;
                     lobbyKnown_ = false;
@@ -250,17 +250,17 @@ void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
             }
             break;
         case op::kUnitCreated:
-            if (const auto created = protocol::UnitCreated::Read(message)) {
+            if (const auto created = protocol::Decode<protocol::UnitCreated>(message)) {
                 world_.OnUnitCreated(created->owner, created->unit, created->count, now);
             }
             break;
         case op::kUnitCount:
-            if (const auto count = protocol::UnitCount::Read(message)) {
+            if (const auto count = protocol::Decode<protocol::UnitCount>(message)) {
                 world_.OnUnitCount(count->owner, count->unit, count->count);
             }
             break;
         case op::kCourse:
-            if (const auto course = protocol::Course::Read(message);
+            if (const auto course = protocol::Decode<protocol::Course>(message);
                 course && protocol::IndicesInRange(*course)) {
                 world_.OnCourse(*course, now);
                 // Courses that stand still come from the server (flagships, bases), not from orders.
@@ -278,13 +278,13 @@ void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
             }
             break;
         case op::kUnitSnapshot:
-            if (const auto snapshot = protocol::UnitSnapshot::Read(message);
+            if (const auto snapshot = protocol::Decode<protocol::UnitSnapshot>(message);
                 snapshot && protocol::IndicesInRange(*snapshot)) {
                 world_.OnSnapshot(*snapshot, now);
             }
             break;
         case op::kChatLine:
-            if (const auto line = protocol::ChatLine::Read(message);
+            if (const auto line = protocol::Decode<protocol::ChatLine>(message);
                 line && line->kind != protocol::kChatLineServerMessage && line->text == kEndMarker &&
                 protocol::IsParticipantIndex(line->sender)) {
                 endSeenFrom_[line->sender] = true;
