@@ -23,6 +23,9 @@ public:
     void Update() override;
     void Draw() override;
     void Receive(const uint8_t* message, size_t length) override;
+    // The server's greeting asks for the login; its result ends the attempt.
+    void On(const skarn::protocol::KeepAlive& keepAlive);
+    void On(const skarn::protocol::LoginResult& login);
     intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
                           intptr_t lParam) override;
@@ -40,7 +43,6 @@ private:
     // One box per failed attempt; then the connection goes and the controls take input again.
     void ReportFailure(const char* text);
     void EnableInput();
-    void ReceiveLoginResult(uint8_t result);
 
     CNetClient& net_;
     std::string configFile_;

@@ -6,14 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <mutex>
 
-#include "client/battle/battle_state.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/net/stream_socket.h"
-#include "common/protocol/messages.h"
 #include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
@@ -26,9 +23,6 @@ namespace protocol = skarn::protocol;
 constexpr int kReadableWaitMilliseconds = 300;
 // How long a send waits in all for a socket that takes no more bytes before the rest is dropped.
 constexpr int kSendStallMilliseconds = 2000;
-// The longest chat text the client sends.
-constexpr size_t kMaxChatTextBytes = 8190;
-
 constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
 
@@ -51,10 +45,6 @@ bool SplitHost(const std::string& text, std::string& host, uint16_t& port) {
     }
     port = static_cast<uint16_t>(number);
     return true;
-}
-
-uint16_t Clamp16(int value, int limit) {
-    return static_cast<uint16_t>(std::clamp(value, 0, limit));
 }
 
 }  // namespace
@@ -174,98 +164,10 @@ void CNetClient::Transmit(const uint8_t* bytes, size_t length) {
     skarn::net::SendAll(fd, bytes, length, kSendStallMilliseconds, skarn::net::WhileConnecting::kWait);
 }
 
-template <typename Message>
-void CNetClient::SendMessage(const Message& message) {
-    const protocol::Bytes bytes = protocol::Encode(message);
-    Transmit(bytes.data(), bytes.size());
-}
-
-void CNetClient::SendKeepAlive() {
-    SendMessage(protocol::KeepAlive{});
-}
-
-void CNetClient::SendLogin(const std::string& name) {
-    SendMessage(protocol::Login{name, protocol::kProgramVersion});
-}
-
-void CNetClient::SendCreateChannel(int index, const std::string& name, const std::string teamNames[4],
-                                   const std::string& password, int maxEn, const int settings[8],
-                                   int options) {
-    protocol::CreateChannel message;
-    message.channel = static_cast<uint8_t>(index);
-    message.name = name;
-    for (int team = 0; team < protocol::kTeams; ++team) {
-        message.teams[team] = teamNames[team];
-    }
-    message.password = password;
-    message.maxEn = static_cast<uint16_t>(maxEn);
-    for (int type = 0; type < protocol::kChannelWeaponSettings; ++type) {
-        message.weaponSettings[type] = static_cast<uint8_t>(settings[type]);
-    }
-    message.options = static_cast<uint16_t>(options);
-    SendMessage(message);
-}
-
-void CNetClient::SendDeleteChannel(int index) {
-    SendMessage(protocol::DeleteChannel{static_cast<uint8_t>(index)});
-}
-
-void CNetClient::SendEnterChannel(int index, int team, int atk, int def, int spd, int weapon1, int weapon2,
-                                  const std::string& password) {
-    SendMessage(protocol::EnterChannel{static_cast<uint8_t>(index), static_cast<uint8_t>(team),
-                                       static_cast<uint8_t>(atk), static_cast<uint8_t>(def),
-                                       static_cast<uint8_t>(spd), static_cast<uint8_t>(weapon1),
-                                       static_cast<uint8_t>(weapon2), password});
-}
-
-void CNetClient::SendLeave() {
-    SendMessage(protocol::LeaveChannel{});
-}
-
-void CNetClient::SendChat(int addressee, const std::string& text) {
-    if (text.size() > kMaxChatTextBytes) {
+void CNetClient::Send(const protocol::Chat& chat) {
+    if (chat.text.size() > protocol::kMaxClientChatBytes) {
         return;
     }
-    SendMessage(protocol::Chat{static_cast<uint8_t>(addressee), text});
-}
-
-void CNetClient::SendCreateUnit(int source, int newUnit, int value) {
-    SendMessage(protocol::CreateUnit{static_cast<uint8_t>(source), static_cast<uint8_t>(newUnit),
-                                     static_cast<uint16_t>(value)});
-}
-
-void CNetClient::SendAttack(int weaponType, int attackingUnit, int targetOwner, int targetUnit) {
-    SendMessage(protocol::Attack{static_cast<uint8_t>(weaponType), static_cast<uint8_t>(attackingUnit),
-                                 static_cast<uint8_t>(targetOwner), static_cast<uint8_t>(targetUnit)});
-}
-
-void CNetClient::SendCourse(int unit, int x, int y, int heading, int destinationX, int destinationY,
-                            int speedFactor) {
-    protocol::Course message;
-    message.owner = static_cast<uint8_t>(Battle().localIndex);
-    message.unit = static_cast<uint8_t>(unit);
-    message.x = static_cast<uint16_t>(x);
-    message.y = static_cast<uint16_t>(y);
-    message.heading = static_cast<uint16_t>(heading);
-    message.destinationX = Clamp16(destinationX, protocol::kFieldWidth);
-    message.destinationY = Clamp16(destinationY, protocol::kFieldHeight);
-    message.speedFactor = static_cast<int8_t>(speedFactor);
-    SendMessage(message);
-}
-
-void CNetClient::SendSupply(int supplyingUnit, int targetParticipant, int targetUnit) {
-    SendMessage(protocol::SupplyRequest{static_cast<uint8_t>(supplyingUnit),
-                                        static_cast<uint8_t>(targetParticipant),
-                                        static_cast<uint8_t>(targetUnit)});
-}
-
-void CNetClient::SendEffect(int kind, int owner, int unit, int otherOwner, int otherUnit) {
-    // An effect without another end names the sender's own unit there.
-    if (otherOwner < 0) {
-        otherOwner = Battle().localIndex;
-        otherUnit = unit;
-    }
-    SendMessage(protocol::Effect{static_cast<uint8_t>(kind), static_cast<uint8_t>(owner),
-                                 static_cast<uint8_t>(unit), static_cast<uint8_t>(otherOwner),
-                                 static_cast<uint8_t>(otherUnit)});
+    const protocol::Bytes bytes = protocol::Encode(chat);
+    Transmit(bytes.data(), bytes.size());
 }

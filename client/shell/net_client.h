@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/protocol/messages.h"
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
-// offers one sender per client message. Every sender builds the whole message and hands it to
-// Transmit, which tests override to record what the game sends.
+// sends the client's typed messages. Every send encodes the whole message and hands it to Transmit,
+// which tests override to record what the game sends.
 class CNetClient {
 public:
     CNetClient();
@@ -24,27 +25,15 @@ public:
     // One pass of the receive loop; false only when the server closed the connection.
     bool ReceiveOnce();
 
-    void SendKeepAlive();
-    void SendLogin(const std::string& name);
-    void SendCreateChannel(int index, const std::string& name, const std::string teamNames[4],
-                           const std::string& password, int maxEn, const int settings[8], int options);
-    void SendDeleteChannel(int index);
-    void SendEnterChannel(int index, int team, int atk, int def, int spd, int weapon1, int weapon2,
-                          const std::string& password);
-    void SendLeave();
-    void SendChat(int addressee, const std::string& text);
-    void SendCreateUnit(int source, int newUnit, int value);
-    void SendAttack(int weaponType, int attackingUnit, int targetOwner, int targetUnit);
-    void SendCourse(int unit, int x, int y, int heading, int destinationX, int destinationY, int speedFactor);
-    void SendSupply(int supplyingUnit, int targetParticipant, int targetUnit);
-    void SendEffect(int kind, int owner, int unit, int otherOwner, int otherUnit);
-
-    // These read the battle model (the local player's units and the participant table).
-    void SendCourseFromHere(int unit, int destinationX, int destinationY, int speedFactor);
-    bool ApproachPoint(int unit, int x, int y, int range, int tolerance, int moveAllowed);
-    bool ApproachUnit(int unit, int owner, int targetUnit, int range, int tolerance, int moveAllowed);
-    void SendSnapshot(int addressee);
-    void SendSplit(int count);
+    // Sends one message of the client; a message of the other direction does not compile.
+    template <typename Message>
+    requires(skarn::protocol::TravelsIn(Message::kTravels, skarn::protocol::Direction::kToServer)) void Send(
+        const Message& message) {
+        const skarn::protocol::Bytes bytes = skarn::protocol::Encode(message);
+        Transmit(bytes.data(), bytes.size());
+    }
+    // A chat text longer than the client ever sends is dropped.
+    void Send(const skarn::protocol::Chat& chat);
 
 protected:
     // Writes one whole message to the socket under the send lock; a short write waits, bounded.
@@ -59,8 +48,6 @@ private:
     };
     Connection CurrentConnection();
     void CloseSocket();
-    template <typename Message>
-    void SendMessage(const Message& message);
 
     CCriticalSection sendLock_;    // one whole message at a time; Connect and Disconnect take it too
     CCriticalSection socketLock_;  // socket_ and generation_

@@ -21,7 +21,8 @@ namespace skarn::protocol {
 enum class Travels { kToServer, kToClient, kBothWays };
 
 constexpr bool TravelsIn(Travels travels, Direction direction) {
-    return travels == Travels::kBothWays || (travels == Travels::kToServer) == (direction == Direction::kToServer);
+    return travels == Travels::kBothWays ||
+           (travels == Travels::kToServer) == (direction == Direction::kToServer);
 }
 
 template <typename M>
@@ -29,8 +30,9 @@ using FieldsOf = decltype(M::Fields());
 
 template <typename M>
 inline constexpr size_t kFixedLength =
-    2 + std::apply([](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ... + 0); },
-                   M::Fields());
+    2 +
+    std::apply([](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ... + 0); },
+               M::Fields());
 
 template <typename M>
 constexpr bool IsVariable() {

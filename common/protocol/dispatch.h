@@ -66,9 +66,10 @@ struct DeliverTo {
 template <typename Handler, typename... Context>
 void Dispatch(Direction receiving, ByteSpan bytes, Handler&& handler, Context&&... context) {
     if (!bytes.empty()) {
-        ForMessageType(receiving, bytes[0],
-                       detail::DeliverTo<std::remove_reference_t<Handler>, std::remove_reference_t<Context>...>{
-                           bytes, handler, {context...}});
+        ForMessageType(
+            receiving, bytes[0],
+            detail::DeliverTo<std::remove_reference_t<Handler>, std::remove_reference_t<Context>...>{
+                bytes, handler, {context...}});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -149,9 +150,9 @@ struct Records {
     static constexpr size_t kSize = 1;
     static constexpr bool kVariable = true;
     static constexpr size_t kCountBytes = 1;
-    static constexpr size_t kBytesPerCount = std::apply(
-        [](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ...); },
-        Record::Fields());
+    static constexpr size_t kBytesPerCount =
+        std::apply([](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ...); },
+                   Record::Fields());
     void Write(wire::Writer& writer, const M& message) const {
         const std::vector<Record>& records = message.*member;
         const size_t count = std::min(records.size(), maxCount);
@@ -170,14 +171,20 @@ struct Records {
             std::apply([&](const auto&... fields) { (fields.Read(reader, record), ...); }, Record::Fields());
         }
     }
-    bool InRange(const M& message) const {
-        const std::vector<Record>& records = message.*member;
-        return records.size() <= maxCount && std::all_of(records.begin(), records.end(), [](const Record& r) {
-                   return std::apply([&](const auto&... fields) { return (fields.InRange(r) && ...); },
-                                     Record::Fields());
-               });
-    }
+    // Only the count: a receiver may use the good records of a list, so each record's own indexes are
+    // left to the handler (IndicesInRange of the record).
+    bool InRange(const M& message) const { return (message.*member).size() <= maxCount; }
 };
+
+// Deduction from the member pointers, for compilers without deduction for aggregates.
+template <typename M>
+Index(uint8_t M::*, Range) -> Index<M>;
+template <typename M>
+OwnedUnit(uint8_t M::*, uint8_t M::*) -> OwnedUnit<M>;
+template <typename M>
+CountedText(std::string M::*) -> CountedText<M>;
+template <typename M, typename Record>
+Records(std::vector<Record> M::*, size_t) -> Records<M, Record>;
 
 // A plain member pointer in a field list is a Value.
 template <typename M, typename T>

@@ -7,6 +7,7 @@
 // Text fields carry Shift-JIS byte strings; a text longer than its field is cut without splitting a
 // character, and a received text ends at its terminator or at the end of its field.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -47,10 +48,10 @@ struct CreateChannel {
     uint16_t options = 0;
     bool HasBases() const { return (options & kChannelHasBases) != 0; }
     static constexpr auto Fields() {
-        return FieldList(Index{&CreateChannel::channel, Range::kChannel}, TextField<kNameField>(&CreateChannel::name),
-                         TextField<kNameField>(&CreateChannel::teams),
-                         TextField<kPasswordField>(&CreateChannel::password), &CreateChannel::maxEn,
-                         &CreateChannel::weaponSettings, &CreateChannel::options);
+        return FieldList(
+            Index{&CreateChannel::channel, Range::kChannel}, TextField<kNameField>(&CreateChannel::name),
+            TextField<kNameField>(&CreateChannel::teams), TextField<kPasswordField>(&CreateChannel::password),
+            &CreateChannel::maxEn, &CreateChannel::weaponSettings, &CreateChannel::options);
     }
 };
 
@@ -73,9 +74,9 @@ struct EnterChannel {
     uint8_t weapon2 = 0;
     std::string password;
     static constexpr auto Fields() {
-        return FieldList(Index{&EnterChannel::channel, Range::kChannel}, Index{&EnterChannel::team, Range::kTeam},
-                         &EnterChannel::atk, &EnterChannel::def, &EnterChannel::spd,
-                         Index{&EnterChannel::weapon1, Range::kWeaponType},
+        return FieldList(Index{&EnterChannel::channel, Range::kChannel},
+                         Index{&EnterChannel::team, Range::kTeam}, &EnterChannel::atk, &EnterChannel::def,
+                         &EnterChannel::spd, Index{&EnterChannel::weapon1, Range::kWeaponType},
                          Index{&EnterChannel::weapon2, Range::kWeaponType},
                          TextField<kPasswordField>(&EnterChannel::password));
     }
@@ -173,6 +174,12 @@ struct UnitSnapshot {
     }
 };
 
+// Every record names a unit 0..59; the list's length is checked with the message.
+inline bool RecordsInRange(const UnitSnapshot& snapshot) {
+    return std::all_of(snapshot.records.begin(), snapshot.records.end(),
+                       [](const SnapshotRecord& record) { return IndicesInRange(record); });
+}
+
 struct Course {
     static constexpr uint8_t kOpcode = 'm';
     static constexpr Travels kTravels = Travels::kBothWays;
@@ -221,7 +228,8 @@ struct ChannelInfo {
     std::string name;
     TeamNames teams;
     static constexpr auto Fields() {
-        return FieldList(Index{&ChannelInfo::channel, Range::kChannel}, TextField<kNameField>(&ChannelInfo::name),
+        return FieldList(Index{&ChannelInfo::channel, Range::kChannel},
+                         TextField<kNameField>(&ChannelInfo::name),
                          TextField<kNameField>(&ChannelInfo::teams));
     }
 };
@@ -334,9 +342,9 @@ template <typename... Messages>
 struct MessageList {};
 
 // Every declared message; the length tables and the dispatch of both directions walk this list.
-using AllMessages =
-    MessageList<Login, CreateChannel, DeleteChannel, EnterChannel, LeaveChannel, Chat, Attack, SupplyRequest,
-                CreateUnit, KeepAlive, UnitSnapshot, Course, Effect, LoginResult, ChannelInfo, ChannelDeleted,
-                MemberInfo, MemberLeft, EnterAccepted, LobbyCounts, ChatLine, UnitCount, UnitCreated, SupplyGrant>;
+using AllMessages = MessageList<Login, CreateChannel, DeleteChannel, EnterChannel, LeaveChannel, Chat, Attack,
+                                SupplyRequest, CreateUnit, KeepAlive, UnitSnapshot, Course, Effect,
+                                LoginResult, ChannelInfo, ChannelDeleted, MemberInfo, MemberLeft,
+                                EnterAccepted, LobbyCounts, ChatLine, UnitCount, UnitCreated, SupplyGrant>;
 
 }  // namespace skarn::protocol

@@ -28,7 +28,8 @@ constexpr size_t ReceiveSize(Direction direction) {
 }
 
 // Length of the message that begins at head[0], from the length table of the direction (derived from
-// the message declarations). Unknown opcodes have length 1. Empty when head is too short to hold the length field of a variable message.
+// the message declarations). Unknown opcodes have length 1. Empty when head is too short to hold the length
+// field of a variable message.
 std::optional<size_t> MessageLength(Direction direction, ByteSpan head);
 
 // Text field sizes, terminator included.
@@ -62,6 +63,7 @@ inline constexpr int kWeaponTypes = 8;  // 0..7, six of them real weapons
 inline constexpr int kChannelWeaponSettings = 8;
 inline constexpr int kMaxSnapshotRecords = kUnitsPerParticipant;
 inline constexpr int kChatToEverybody = 4;
+inline constexpr size_t kMaxClientChatBytes = 8190;  // the longest chat text a client sends
 inline constexpr int kChatLineServerMessage = 5;
 inline constexpr uint16_t kChannelHasBases = 1;  // CreateChannel options bit
 inline constexpr int kFieldWidth = 3200;

@@ -112,7 +112,7 @@ void CChannelBattle::On(const protocol::Effect& effect, int) {
 
 void CChannelBattle::On(const protocol::UnitSnapshot& snapshot, int sender) {
     const int addressee = snapshot.participant;
-    if (!channel_.Member(addressee)) {
+    if (!protocol::RecordsInRange(snapshot) || !channel_.Member(addressee)) {
         return;
     }
     protocol::UnitSnapshot forward = snapshot;

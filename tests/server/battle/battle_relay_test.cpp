@@ -130,6 +130,28 @@ TEST_F(BattleRelayTest, EffectGoesUnchangedToEveryone) {
     }
 }
 
+TEST_F(BattleRelayTest, EffectNamingAnIndexOutOfRangeReachesNobody) {
+    CreateChannel(false);
+    Player red = Enter("red", 0);
+    Player blue = Enter("blue", 1);
+    Settle({&red, &blue}, "blue");
+    const uint8_t kind = protocol::effect::kBeam;
+    const protocol::Effect outOfRange[] = {
+        {kind, 22, 0, red.place, 0},           // no such participant
+        {kind, blue.place, 60, red.place, 0},  // units are 0..59
+        {kind, blue.place, 0, 21, 0},          // the other end: no such owner
+        {kind, blue.place, 0, kBases, 4},      // bases are 0..3
+    };
+    for (const protocol::Effect& effect : outOfRange) {
+        blue.client->Send(effect);
+    }
+    const Bytes good = Encode(protocol::Effect{kind, blue.place, 0, kBases, 3});
+    blue.client->SendBytes(good);
+    for (Player* player : {&red, &blue}) {
+        EXPECT_EQ(Next(*player), good);
+    }
+}
+
 TEST_F(BattleRelayTest, AttackCountsGoToEveryoneAndASelfAttackLeavesTheRecord) {
     CreateChannel(false);
     Player red = Enter("red", 0);
