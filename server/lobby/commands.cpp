@@ -92,7 +92,7 @@ void KickSlot(ServerTables& tables, CClientComm* issuer, const std::string& argu
     }
     CClientComm* target = tables.Connection(*slot);
     if (target != nullptr && target != issuer) {
-        target->Kick();
+        tables.Kick(*slot);
     }
 }
 

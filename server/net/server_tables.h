@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/protocol/stream_framer.h"
 #include "server/metrics/server_counters.h"
 #include "server/net/client_comm.h"
 #include "server/net/my_sock.h"
@@ -61,7 +62,13 @@ public:
 private:
     void ListenLoop();
     void AcceptOne();
+    // Open connections from the address, besides the slot's own.
+    int OpenConnectionsFrom(uint32_t address, int exceptSlot) const;
     void RunConnection(CClientComm& connection);
+    // Receives and handles one block; the reason to end, or nullptr.
+    const char* ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer);
+    void HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
+                     const protocol::FramedMessage& message, const char*& endReason);
     void Deliver(CClientComm* to, const std::string& text, bool toLogFile);
 
     CServerDialog& dialog_;
