@@ -262,7 +262,7 @@ void ServerTables::HandleLogin(CClientComm& connection, protocol::StreamFramer& 
         return;
     }
     connection.SetName(CText::Cut(login->name, protocol::kMaxNameBytes));
-    log_.Log("#%d Login (Name = %s)", slot, connection.Name().c_str());
+    log_.Log("#%d Login (Name = %s)", slot, EscapeControlBytes(connection.Name()).c_str());
     framer.SetLoggedIn(true);
     OnLoginAccepted(*this, connection);
 }
@@ -272,7 +272,11 @@ void ServerTables::Reply(CClientComm* to, const char* format, ...) {
     va_start(arguments, format);
     const std::string text = FormatText(format, arguments);
     va_end(arguments);
-    Deliver(to, text, true);
+    Deliver(to, text, &text);
+}
+
+void ServerTables::ReplyLoggedAs(CClientComm* to, const std::string& sent, const std::string& logged) {
+    Deliver(to, to == nullptr ? logged : sent, &logged);
 }
 
 void ServerTables::ReplySentOnly(CClientComm* to, const char* format, ...) {
@@ -280,12 +284,12 @@ void ServerTables::ReplySentOnly(CClientComm* to, const char* format, ...) {
     va_start(arguments, format);
     const std::string text = FormatText(format, arguments);
     va_end(arguments);
-    Deliver(to, text, false);
+    Deliver(to, text, nullptr);
 }
 
-void ServerTables::Deliver(CClientComm* to, const std::string& text, bool toLogFile) {
-    if (toLogFile) {
-        log_.WriteFile(text);
+void ServerTables::Deliver(CClientComm* to, const std::string& text, const std::string* logged) {
+    if (logged != nullptr) {
+        log_.WriteFile(*logged);
     }
     if (to == nullptr) {
         dialog_.AppendLog(text);

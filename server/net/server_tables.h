@@ -56,6 +56,9 @@ public:
     // A command reply: into the log file unchanged, then as a server chat line to the client, or
     // into the log view for the operator (nullptr).
     void Reply(CClientComm* to, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A reply whose text holds client bytes: `logged` (escaped) goes to the log file and the log view,
+    // `sent` to the client.
+    void ReplyLoggedAs(CClientComm* to, const std::string& sent, const std::string& logged);
     // A reply that only goes to the client.
     void ReplySentOnly(CClientComm* to, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -69,7 +72,8 @@ private:
     const char* ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer);
     void HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
                      const protocol::FramedMessage& message, const char*& endReason);
-    void Deliver(CClientComm* to, const std::string& text, bool toLogFile);
+    // logged: what goes to the log file, or nullptr for nothing.
+    void Deliver(CClientComm* to, const std::string& text, const std::string* logged);
 
     CServerDialog& dialog_;
     CServerLog& log_;
