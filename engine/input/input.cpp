@@ -2,12 +2,14 @@
 
 #include "engine/input/input_events.h"
 
+namespace skarn::engine {
+
 CInput::~CInput() = default;
 
 void CInput::Update() {
-    skarn::input::FollowWindow();
+    input::FollowWindow();
     consumed_ = false;
-    const skarn::input::DeviceState& device = skarn::input::CurrentDeviceState();
+    const input::DeviceState& device = input::CurrentDeviceState();
     mouseX_ = device.mouseX;
     mouseY_ = device.mouseY;
     for (int key = 0; key < kKeyCount; ++key) {
@@ -26,3 +28,5 @@ int CInput::GetKeyState(int key) const {
 bool CInput::Check(int key, int state) const {
     return !consumed_ && key >= 0 && key < kKeyCount && keyStates_[key] == state;
 }
+
+}  // namespace skarn::engine
