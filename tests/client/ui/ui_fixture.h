@@ -40,6 +40,16 @@ protected:
         Frame();
         update();
     }
+    // Press and release within one pump, as a touchpad tap arrives, then two frames with the update.
+    template <typename Update>
+    static void TapClick(int x, int y, Update update) {
+        Button(true, x, y);
+        Button(false, x, y);
+        Frame();
+        update();
+        Frame();
+        update();
+    }
     static void Key(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE);
     // Down and up within one pump: the key of the next frame.
     static void Tap(SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE);
