@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 
@@ -56,4 +56,4 @@ std::string EscapeControlBytes(std::string_view clientText);
 std::string FormatText(const char* format, va_list arguments);
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace skarn {
+namespace skarn::server {
 
 bool WithinAddressLimit(uint32_t address, int open, int maxPerAddress, const std::vector<uint32_t>& trusted) {
     if (maxPerAddress <= 0 || std::ranges::find(trusted, address) != trusted.end()) {
@@ -11,4 +11,4 @@ bool WithinAddressLimit(uint32_t address, int open, int maxPerAddress, const std
     return open < maxPerAddress;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

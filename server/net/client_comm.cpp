@@ -4,7 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace skarn {
+namespace skarn::server {
 
 CClientComm::CClientComm(int slot, SendLimits limits, ServerCounters& counters)
     : slot_(slot), counters_(counters), queue_(limits), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -146,4 +146,4 @@ CClientComm::WaitOutcome CClientComm::Wait(std::chrono::milliseconds quiet) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -13,7 +13,7 @@
 #include "server/net/my_sock.h"
 #include "server/net/outbound_queue.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One connection slot. Its own thread is the only writer of its state; other threads read the
 // name, slot and positions for lists and announcements and write only the active flag (a kick).
@@ -114,4 +114,4 @@ private:
     CUnitSet units_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -9,7 +9,7 @@
 
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One TCP socket, non-blocking with TCP_NODELAY and SO_REUSEADDR. The base lock is the send lock:
 // one whole message is queued under it, so messages from different threads never interleave, and
@@ -60,4 +60,4 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 // Sent bytes are cut off the front once they are this many and at least half the buffer.
 constexpr size_t kCompactBytes = 65536;
@@ -85,4 +85,4 @@ void OutboundQueue::Clear() {
     overflowed_ = false;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

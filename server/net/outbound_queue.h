@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace skarn {
+namespace skarn::server {
 
 // How much a connection may fall behind before it is dropped.
 struct SendLimits {
@@ -62,4 +62,4 @@ private:
     bool overflowed_ = false;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -12,7 +12,7 @@
 #include "server/net/admission.h"
 #include "server/net/login.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kAcceptWaitMicroseconds = 100000;
@@ -301,4 +301,4 @@ void ServerTables::Deliver(CClientComm* to, const std::string& text, const std::
                                        .text = text});
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -13,7 +13,7 @@
 #include "server/net/my_sock.h"
 #include "server/settings/server_settings.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 class CServerLog;
@@ -94,4 +94,4 @@ private:
     ServerCounters counters_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

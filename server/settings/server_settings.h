@@ -7,7 +7,7 @@
 
 #include "server/net/outbound_queue.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // What the server reads from its settings file once at start; changing the file needs a restart.
 struct ServerSettings {
@@ -41,4 +41,4 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file = kSettingsF
 // left out.
 std::vector<uint32_t> ParseAddressList(std::string_view text);
 
-}  // namespace skarn
+}  // namespace skarn::server

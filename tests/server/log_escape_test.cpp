@@ -15,6 +15,7 @@ namespace skarn::test {
 namespace {
 
 namespace op = protocol::opcode;
+using server::EscapeControlBytes;
 
 struct EscapeCase {
     std::string text;
