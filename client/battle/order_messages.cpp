@@ -10,7 +10,7 @@
 #include "common/math/cmath.h"
 #include "common/protocol/messages.h"
 
-namespace battle {
+namespace skarn::client::battle {
 
 namespace {
 
@@ -160,4 +160,4 @@ void SendSupply(const BattleState& battle, int supplyingUnit, int targetParticip
         protocol::SupplyRequest{Index(supplyingUnit), Index(targetParticipant), Index(targetUnit)});
 }
 
-}  // namespace battle
+}  // namespace skarn::client::battle

@@ -4,6 +4,8 @@
 // battle's network client: the one place where the model's ints become message fields. A course's
 // owner is the local player and its destination stays inside the field. Callers hold the battle lock.
 
+namespace skarn::client {
+
 class BattleState;
 
 namespace battle {
@@ -44,3 +46,4 @@ void SendCreateUnit(const BattleState& battle, int sourceUnit, int newUnit, int 
 void SendSupply(const BattleState& battle, int supplyingUnit, int targetParticipant, int targetUnit);
 
 }  // namespace battle
+}  // namespace skarn::client

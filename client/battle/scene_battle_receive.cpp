@@ -8,15 +8,15 @@
 #include "client/ui/dlg_command.h"
 #include "common/protocol/dispatch.h"
 
+namespace skarn::client {
+
+using battle::IsFleetSlot;
+
 namespace {
 
 namespace protocol = skarn::protocol;
 
 constexpr uint32_t kWhite = 0xffffffff;
-
-bool IsFleetSlot(int slot) {
-    return slot >= 0 && slot < battle::kFleets;
-}
 
 }  // namespace
 
@@ -153,3 +153,5 @@ void SceneBattle::On(const protocol::UnitCreated& created, BattleState& battle) 
     }
     commandDialog_->SetFleetAvailable(slot, true);
 }
+
+}  // namespace skarn::client

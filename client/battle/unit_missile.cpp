@@ -10,6 +10,8 @@
 #include "common/math/cmath.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace effect = skarn::protocol::effect;
@@ -206,3 +208,5 @@ void CUnitMissileMe::OwnBombStep(int slot) {
 void CUnitMissileMe::SelfDestruct(int slot) const {
     battle::SendAttack(Battle(), battle::kAttackMissile, slot, Battle().localIndex, slot);
 }
+
+}  // namespace skarn::client

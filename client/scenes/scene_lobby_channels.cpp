@@ -11,6 +11,8 @@
 #include "client/scenes/scene_lobby.h"
 #include "engine/dialog/dialog_host.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -193,3 +195,5 @@ void SceneLobby::SubmitEntry(Handle dialog) {
     });
     host.Destroy(dialog);
 }
+
+}  // namespace skarn::client

@@ -8,12 +8,18 @@
 
 #include <mutex>
 
+#include "client/shell/message_observer.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/net/stream_socket.h"
 #include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
+
+namespace skarn::client {
+
+using engine::CApplication;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
 
 namespace {
 
@@ -74,6 +80,9 @@ void CNetClient::CloseSocket() {
         socket_ = -1;
     }
     ++generation_;
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnConnectionClosed();
+    }
 }
 
 bool CNetClient::Connect(const std::string& hostText) {
@@ -128,6 +137,10 @@ bool CNetClient::WaitReadable() {
 }
 
 bool CNetClient::ReceiveOnce() {
+    MessageObserver* observer = observer_.load(std::memory_order_acquire);
+    if (observer != nullptr) {
+        observer->OnIdle();
+    }
     if (!WaitReadable()) {
         return true;
     }
@@ -143,13 +156,22 @@ bool CNetClient::ReceiveOnce() {
     const ssize_t received = recv(connection.socket, receiveBuffer_, sizeof(receiveBuffer_), 0);
     if (received == 0) {
         // Only the server's close counts; a socket this client closed meanwhile is not a lost server.
-        return CurrentConnection().generation != connection.generation;
+        const bool closedHere = CurrentConnection().generation != connection.generation;
+        if (!closedHere && observer != nullptr) {
+            observer->OnConnectionClosed();
+        }
+        return closedHere;
     }
     if (received < 0) {
         return true;
     }
     framer_.Feed(protocol::ByteSpan(receiveBuffer_, static_cast<size_t>(received)),
-                 [](const protocol::FramedMessage& message) {
+                 [observer](const protocol::FramedMessage& message) {
+                     // Seen before the scene: a battle start opens the recording its first
+                     // messages go into.
+                     if (observer != nullptr) {
+                         observer->OnReceived(message.bytes.data(), message.bytes.size());
+                     }
                      DeliverToCurrentScene(message.bytes.data(), message.bytes.size());
                  });
     return true;
@@ -164,10 +186,18 @@ void CNetClient::Transmit(const uint8_t* bytes, size_t length) {
     skarn::net::SendAll(fd, bytes, length, kSendStallMilliseconds, skarn::net::WhileConnecting::kWait);
 }
 
-void CNetClient::Send(const protocol::Chat& chat) {
-    if (chat.text.size() > protocol::kMaxClientChatBytes) {
-        return;
+void CNetClient::SendBytes(const std::vector<uint8_t>& bytes) {
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnSent(bytes.data(), bytes.size());
     }
-    const protocol::Bytes bytes = protocol::Encode(chat);
     Transmit(bytes.data(), bytes.size());
 }
+
+void CNetClient::Send(const protocol::Chat& chat) {
+    if (chat.text.size() > protocol::kMaxPlayerChatBytes) {
+        return;
+    }
+    SendBytes(protocol::Encode(chat));
+}
+
+}  // namespace skarn::client

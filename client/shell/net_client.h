@@ -1,12 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/protocol/messages.h"
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
+
+namespace skarn::client {
+
+class MessageObserver;
 
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
 // sends the client's typed messages. Every send encodes the whole message and hands it to Transmit,
@@ -29,11 +35,13 @@ public:
     template <typename Message>
     requires(skarn::protocol::TravelsIn(Message::kTravels, skarn::protocol::Direction::kToServer)) void Send(
         const Message& message) {
-        const skarn::protocol::Bytes bytes = skarn::protocol::Encode(message);
-        Transmit(bytes.data(), bytes.size());
+        SendBytes(skarn::protocol::Encode(message));
     }
     // A chat text longer than the client ever sends is dropped.
     void Send(const skarn::protocol::Chat& chat);
+
+    // Set before the connection is used; null observes nothing.
+    void SetObserver(MessageObserver* observer) { observer_.store(observer, std::memory_order_release); }
 
 protected:
     // Writes one whole message to the socket under the send lock; a short write waits, bounded.
@@ -48,6 +56,8 @@ private:
     };
     Connection CurrentConnection();
     void CloseSocket();
+    // Every send ends here: the observer sees the message, then Transmit sends it.
+    void SendBytes(const std::vector<uint8_t>& bytes);
 
     CCriticalSection sendLock_;    // one whole message at a time; Connect and Disconnect take it too
     CCriticalSection socketLock_;  // socket_ and generation_
@@ -57,7 +67,10 @@ private:
     skarn::protocol::StreamFramer framer_{skarn::protocol::Direction::kToClient};
     uint64_t framedGeneration_ = 0;
     uint8_t receiveBuffer_[skarn::protocol::kClientReceiveSize] = {};
+    std::atomic<MessageObserver*> observer_{nullptr};
 };
 
 // The program's one network client.
 CNetClient& NetClient();
+
+}  // namespace skarn::client

@@ -24,6 +24,7 @@ namespace skarn::protocol {
 
 // The longest text a Chat or ChatLine can declare (L counts the terminator in 16 bits).
 inline constexpr size_t kMaxChatTextBytes = 0xFFFF - 1;
+static_assert(kMaxPlayerChatBytes <= kMaxChatTextBytes);
 
 namespace field {
 

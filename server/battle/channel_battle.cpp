@@ -7,7 +7,7 @@
 
 #include "common/protocol/dispatch.h"
 
-namespace skarn {
+namespace skarn::server {
 
 namespace {
 
@@ -366,4 +366,4 @@ bool CChannelBattle::HasMembers() const {
     return false;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -3,6 +3,8 @@
 #include "common/math/cmath.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -191,3 +193,5 @@ TEST_F(OrderMessagesTest, AnEffectWithoutATargetNamesTheLocalPlayersUnitThere) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

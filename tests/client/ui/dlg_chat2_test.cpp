@@ -8,6 +8,8 @@
 #include "client/shell/scene.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
 namespace protocol = skarn::protocol;
 
 namespace {
@@ -148,6 +150,14 @@ TEST_F(DlgChat2Test, TheLeaveButtonSendsLeaveChannelOncePerClick) {
     EXPECT_EQ(net.Opcodes(), "OO");
 }
 
+TEST_F(DlgChat2Test, ATapBetweenTwoFramesPressesTheLeaveButton) {
+    Make();
+    TapClick(420, 584, [&] { Update(); });
+    EXPECT_EQ(net.Opcodes(), "O");
+    TapClick(290 + 16 * 3 + 8, 538, [&] { Update(); });
+    EXPECT_EQ(chat->ChatLineCount(), 5);
+}
+
 TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
     languageEnglish = 1;
     Make();
@@ -163,3 +173,5 @@ TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client
