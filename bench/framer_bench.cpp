@@ -17,8 +17,8 @@ using namespace skarn::protocol;
 Bytes BattleTraffic(Direction direction, size_t bytes) {
     Bytes stream;
     for (uint16_t step = 0; stream.size() < bytes; ++step) {
-        AppendTo(stream, Course{
-            static_cast<uint8_t>(step % 20), static_cast<uint8_t>(step % 60), step, step, step, 100, 200, 5});
+        AppendTo(stream, Course{static_cast<uint8_t>(step % 20), static_cast<uint8_t>(step % 60), step, step,
+                                step, 100, 200, 5});
         if (step % 4 == 0) {
             AppendTo(stream, Effect{effect::kBeam, 1, 2, 3, 4});
         }

@@ -21,7 +21,6 @@
 namespace skarn::bench {
 namespace {
 
-
 constexpr int kMaxConnections = 128;
 constexpr uint16_t kFlagshipShips = 15000;
 constexpr uint16_t kStartX = 1600;
@@ -120,7 +119,8 @@ private:
         }
         protocol::Bytes flagship;
         protocol::AppendTo(flagship, protocol::UnitCreated{static_cast<uint8_t>(place), 0, kFlagshipShips});
-        protocol::AppendTo(flagship, protocol::Course{static_cast<uint8_t>(place), 0, kStartX, kStartY, 0, kStartX, kStartY, 0});
+        protocol::AppendTo(flagship, protocol::Course{static_cast<uint8_t>(place), 0, kStartX, kStartY, 0,
+                                                      kStartX, kStartY, 0});
         SendToChannel(channel, flagship);
     }
 

@@ -16,8 +16,8 @@
 #include "fuzz/built_messages.h"
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel_service.h"
-#include "server/net/dispatch.h"
 #include "server/log/server_log.h"
+#include "server/net/dispatch.h"
 #include "server/net/login.h"
 #include "server/net/server_tables.h"
 

@@ -51,7 +51,8 @@ std::optional<size_t> MessageLength(Direction direction, ByteSpan head) {
     if (head.empty()) {
         return std::nullopt;
     }
-    const LengthRule& rule = (direction == Direction::kToServer ? kToServerLengths : kToClientLengths)[head[0]];
+    const LengthRule& rule =
+        (direction == Direction::kToServer ? kToServerLengths : kToClientLengths)[head[0]];
     if (rule.fixed == 0) {
         return 1;
     }

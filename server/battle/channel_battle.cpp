@@ -66,8 +66,8 @@ Bytes CreatedWithCourse(int owner, int unit, int count, int x, int y, int headin
                                                     static_cast<uint16_t>(count)});
     const auto fx = static_cast<uint16_t>(x);
     const auto fy = static_cast<uint16_t>(y);
-    protocol::AppendTo(bytes, protocol::Course{static_cast<uint8_t>(owner), static_cast<uint8_t>(unit), fx, fy,
-                                               static_cast<uint16_t>(heading), fx, fy, 0});
+    protocol::AppendTo(bytes, protocol::Course{static_cast<uint8_t>(owner), static_cast<uint8_t>(unit), fx,
+                                               fy, static_cast<uint16_t>(heading), fx, fy, 0});
     return bytes;
 }
 

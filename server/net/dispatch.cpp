@@ -23,12 +23,15 @@ bool InChannel(const CClientComm& connection) {
 }
 
 template <typename Message>
-concept BattleMessage = requires(CChannelBattle& battle, const Message& message) { battle.On(message, 0); };
+concept BattleMessage = requires(CChannelBattle& battle, const Message& message) {
+    battle.On(message, 0);
+};
 
 // The messages of one connection, each handled when the connection's state allows it.
 class ConnectionMessages {
 public:
-    ConnectionMessages(ServerTables& tables, CClientComm& connection) : tables_(tables), connection_(connection) {}
+    ConnectionMessages(ServerTables& tables, CClientComm& connection)
+        : tables_(tables), connection_(connection) {}
 
     void On(const protocol::CreateChannel& create) {
         if (LoggedIn(connection_)) {

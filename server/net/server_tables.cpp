@@ -7,9 +7,9 @@
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
-#include "server/net/dispatch.h"
 #include "server/log/server_log.h"
 #include "server/net/admission.h"
+#include "server/net/dispatch.h"
 #include "server/net/login.h"
 
 namespace skarn::server {

@@ -121,7 +121,8 @@ TEST_P(PasswordTest, EntryNeedsTheSamePassword) {
     client->Send(ChannelRequest(2, "pw", kTwoTeams, GetParam().channelPassword));
     UntilEcho(*client, "a");
     client->Send(EntryRequest(2, 0, GetParam().entryPassword));
-    EXPECT_EQ(OfOpcode(UntilEcho(*client, "b"), protocol::EnterAccepted::kOpcode).size(), GetParam().accepted ? 1u : 0u);
+    EXPECT_EQ(OfOpcode(UntilEcho(*client, "b"), protocol::EnterAccepted::kOpcode).size(),
+              GetParam().accepted ? 1u : 0u);
 }
 
 void PrintTo(const PasswordCase& c, std::ostream* out) {

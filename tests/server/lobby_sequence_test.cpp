@@ -46,7 +46,9 @@ TEST(LobbySequenceTest, LoginMeetsMembersThenChannelsInOrderThenCounts) {
 
     const std::vector<Bytes> others = UntilEcho(*first, "sync3");
     ASSERT_GE(others.size(), 2u);
-    EXPECT_EQ(Opcodes(OfOpcode(others, protocol::MemberInfo::kOpcode)) + Opcodes(OfOpcode(others, protocol::LobbyCounts::kOpcode)), "IY");
+    EXPECT_EQ(Opcodes(OfOpcode(others, protocol::MemberInfo::kOpcode)) +
+                  Opcodes(OfOpcode(others, protocol::LobbyCounts::kOpcode)),
+              "IY");
     EXPECT_EQ(Read<protocol::MemberInfo>(OfOpcode(others, protocol::MemberInfo::kOpcode)[0]).name, "third");
 }
 
@@ -171,7 +173,9 @@ TEST_F(ChannelSequenceTest, LeavingAChannelGoesBackToTheLobby) {
     EXPECT_EQ(Read<protocol::ChatLine>(member[1]).text, expected);
 
     const std::vector<Bytes> lobby = UntilEcho(*lobby_, "l2");
-    ASSERT_EQ(Opcodes(OfOpcode(lobby, protocol::MemberInfo::kOpcode)) + Opcodes(OfOpcode(lobby, protocol::LobbyCounts::kOpcode)), "IY");
+    ASSERT_EQ(Opcodes(OfOpcode(lobby, protocol::MemberInfo::kOpcode)) +
+                  Opcodes(OfOpcode(lobby, protocol::LobbyCounts::kOpcode)),
+              "IY");
     EXPECT_EQ(Read<protocol::LobbyCounts>(OfOpcode(lobby, protocol::LobbyCounts::kOpcode)[0]).teams[1][0], 0);
 }
 

@@ -244,7 +244,8 @@ public:
     explicit CourseWatch(TestClient& client)
         : thread_([this, &client] {
               while (!stop_) {
-                  if (const auto message = client.Next(50ms); message && OpcodeOf(*message) == protocol::Course::kOpcode) {
+                  if (const auto message = client.Next(50ms);
+                      message && OpcodeOf(*message) == protocol::Course::kOpcode) {
                       std::lock_guard lock(mutex_);
                       arrivals_.push_back(Clock::now());
                   }
