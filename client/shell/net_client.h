@@ -32,9 +32,8 @@ public:
     bool ReceiveOnce();
 
     // Sends one message of the client; a message of the other direction does not compile.
-    template <typename Message>
-    requires(skarn::protocol::TravelsIn(Message::kTravels, skarn::protocol::Direction::kToServer)) void Send(
-        const Message& message) {
+    template <skarn::protocol::ClientMessage Message>
+    void Send(const Message& message) {
         SendBytes(skarn::protocol::Encode(message));
     }
     // A chat text longer than the client ever sends is dropped.

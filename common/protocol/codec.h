@@ -25,6 +25,10 @@ constexpr bool TravelsIn(Travels travels, Direction direction) {
            (travels == Travels::kToServer) == (direction == Direction::kToServer);
 }
 
+// A message a client sends (to the server).
+template <typename M>
+concept ClientMessage = TravelsIn(M::kTravels, Direction::kToServer);
+
 template <typename M>
 using FieldsOf = decltype(M::Fields());
 
