@@ -301,27 +301,20 @@ struct ChatLine {
     }
 };
 
-struct UnitCount {
-    static constexpr uint8_t kOpcode = 'd';
+// A unit's count: UnitCount sets it, UnitCreated brings the unit into existence with it.
+template <uint8_t Opcode>
+struct OwnedUnitCount {
+    static constexpr uint8_t kOpcode = Opcode;
     static constexpr Travels kTravels = Travels::kToClient;
     uint8_t owner = 0;
     uint8_t unit = 0;
     uint16_t count = 0;
     static constexpr auto Fields() {
-        return FieldList(OwnedUnit{&UnitCount::owner, &UnitCount::unit}, &UnitCount::count);
+        return FieldList(OwnedUnit{&OwnedUnitCount::owner, &OwnedUnitCount::unit}, &OwnedUnitCount::count);
     }
 };
-
-struct UnitCreated {
-    static constexpr uint8_t kOpcode = 'u';
-    static constexpr Travels kTravels = Travels::kToClient;
-    uint8_t owner = 0;
-    uint8_t unit = 0;
-    uint16_t count = 0;
-    static constexpr auto Fields() {
-        return FieldList(OwnedUnit{&UnitCreated::owner, &UnitCreated::unit}, &UnitCreated::count);
-    }
-};
+using UnitCount = OwnedUnitCount<'d'>;
+using UnitCreated = OwnedUnitCount<'u'>;
 
 struct SupplyGrant {
     static constexpr uint8_t kOpcode = 'p';
