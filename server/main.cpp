@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
 
     InstallQuitSignalHandlers();
-    CMath::Init();
+    skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 

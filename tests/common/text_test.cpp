@@ -7,6 +7,7 @@
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 
+namespace skarn {
 namespace {
 
 using namespace std::string_literals;
@@ -100,3 +101,4 @@ TEST(TextTable, EveryEntryConvertsAndRoundTrips) {
 }
 
 }  // namespace
+}  // namespace skarn
