@@ -55,7 +55,9 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "; Password of the administrators' /login chat command; empty turns /login off.\n"
                      "Password=\n"
                      "; Command word that makes a player a boss-fleet administrator; empty turns it off.\n"
-                     "BossCommand=\n");
+                     "BossCommand=\n"
+                     "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
+                     "Language=0\n");
 }
 
 }  // namespace skarn::assets

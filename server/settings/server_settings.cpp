@@ -1,5 +1,7 @@
 #include "server/settings/server_settings.h"
 
+#include <cstdlib>
+
 #include "common/text/text.h"
 #include "server/settings/profile_file.h"
 
@@ -15,6 +17,9 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file) {
     }
     if (const auto bossCommand = ReadProfileString(file, kSection, "BossCommand")) {
         settings.bossCommand = *bossCommand;
+    }
+    if (const auto language = ReadProfileString(file, kSection, "Language")) {
+        settings.english = std::atoi(language->c_str()) != 0;
     }
     return settings;
 }

@@ -15,6 +15,8 @@ struct ServerSettings {
     std::string password;
     // The command word that turns an ordinary user into a boss-fleet administrator; empty disables it.
     std::string bossCommand = kDefaultBossCommand;
+    // [Setting] Language: 0 Japanese notices and replies, any other number English.
+    bool english = false;
 };
 
 inline constexpr char kSettingsFile[] = "./setting.ini";

@@ -1,4 +1,5 @@
 #include "tests/client/ui/ui_fixture.h"
+#include "common/text/text_table.h"
 
 #include "client/battle/player.h"
 #include "client/shell/game_main.h"
@@ -32,7 +33,7 @@ void UiTest::SetUp() {
     OffscreenEngineTest::SetUp();
     CGraphics::EndScene();
     CGraphics::SetClientStartState();
-    languageEnglish = 0;
+    text::SetLanguage(text::Language::kJapanese);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
