@@ -12,6 +12,10 @@ int ReadSoundSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Sound", 0);
 }
 
+int ReadRecordSetting(const std::string& file) {
+    return CProfile::Load(file).GetInt("Config", "Record", 1);
+}
+
 std::string ReadMusicPath(const char* key, const std::string& file) {
     const size_t folderBytes = std::strlen(kMusicFolder);
     return kMusicFolder + CProfile::Load(file).GetString("Music", key, "", kMusicPathBuffer - folderBytes);

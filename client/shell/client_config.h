@@ -22,6 +22,8 @@ inline constexpr char kBattleMusicKey[] = "BattleMusic";
 int ReadLanguageSetting(const std::string& file = kClientConfigFile);
 // [Config] Sound: non-zero plays the battle's effect sounds.
 int ReadSoundSetting(const std::string& file = kClientConfigFile);
+// [Config] Record: non-zero (the default) records every battle into a replay file.
+int ReadRecordSetting(const std::string& file = kClientConfigFile);
 // "bgm/" followed by [Music] key; "bgm/" alone when the key is empty or missing.
 std::string ReadMusicPath(const char* key, const std::string& file = kClientConfigFile);
 // The non-empty [ServerList] Server0 .. Server19 entries in key order.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "client/replay/replay_recorder.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -102,6 +103,8 @@ void GameMain() {
     CGraphics::SetClientStartState();
     CreateUiResources();
 
+    replay::Recorder recorder;
+    NetClient().SetObserver(&recorder);
     currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     CreateNetworkThread();
@@ -115,6 +118,7 @@ void GameMain() {
     dialog::DialogHost().Abandon();
     StopNetworkThread();
     NetClient().Disconnect();
+    NetClient().SetObserver(nullptr);
     DestroyCurrentScene();
     ReleaseUiResources();
     Release(depthBuffer);

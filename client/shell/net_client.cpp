@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "client/battle/battle_state.h"
+#include "client/shell/message_observer.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/net/stream_socket.h"
@@ -83,6 +84,9 @@ void CNetClient::CloseSocket() {
         socket_ = -1;
     }
     ++generation_;
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnConnectionClosed();
+    }
 }
 
 bool CNetClient::Connect(const std::string& hostText) {
@@ -136,6 +140,10 @@ bool CNetClient::WaitReadable() {
 }
 
 bool CNetClient::ReceiveOnce() {
+    MessageObserver* observer = observer_.load(std::memory_order_acquire);
+    if (observer != nullptr) {
+        observer->OnIdle();
+    }
     if (!WaitReadable()) {
         return true;
     }
@@ -151,13 +159,22 @@ bool CNetClient::ReceiveOnce() {
     const ssize_t received = recv(connection.socket, receiveBuffer_, sizeof(receiveBuffer_), 0);
     if (received == 0) {
         // Only the server's close counts; a socket this client closed meanwhile is not a lost server.
-        return CurrentConnection().generation != connection.generation;
+        const bool closedHere = CurrentConnection().generation != connection.generation;
+        if (!closedHere && observer != nullptr) {
+            observer->OnConnectionClosed();
+        }
+        return closedHere;
     }
     if (received < 0) {
         return true;
     }
     framer_.Feed(protocol::ByteSpan(receiveBuffer_, static_cast<size_t>(received)),
-                 [](const protocol::FramedMessage& message) {
+                 [observer](const protocol::FramedMessage& message) {
+                     // Seen before the scene: a battle start opens the recording its first
+                     // messages go into.
+                     if (observer != nullptr) {
+                         observer->OnReceived(message.bytes.data(), message.bytes.size());
+                     }
                      DeliverToCurrentScene(message.bytes.data(), message.bytes.size());
                  });
     return true;
@@ -174,7 +191,13 @@ void CNetClient::Transmit(const uint8_t* bytes, size_t length) {
 
 template <typename Message>
 void CNetClient::SendMessage(const Message& message) {
-    const protocol::Bytes bytes = protocol::Encode(message);
+    SendBytes(protocol::Encode(message));
+}
+
+void CNetClient::SendBytes(const std::vector<uint8_t>& bytes) {
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnSent(bytes.data(), bytes.size());
+    }
     Transmit(bytes.data(), bytes.size());
 }
 

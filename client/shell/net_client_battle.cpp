@@ -93,8 +93,7 @@ void CNetClient::SendSnapshot(int addressee) {
                                         static_cast<int8_t>(unit.speedFactor)});
         }
     }
-    const protocol::Bytes bytes = protocol::Encode(snapshot);
-    Transmit(bytes.data(), bytes.size());
+    SendBytes(protocol::Encode(snapshot));
 }
 
 void CNetClient::SendSplit(int count) {

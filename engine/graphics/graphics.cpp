@@ -148,6 +148,12 @@ void CGraphics::Present() {
     }
 }
 
+void CGraphics::Finish() {
+    if (GlDevice::Get() != nullptr) {
+        glFinish();
+    }
+}
+
 void CGraphics::ClearDepth(float value) {
     if (GlDevice* device = GlDevice::Get()) {
         device->ClearDepth(value);
@@ -394,6 +400,13 @@ int CGraphics::GetDeviceStateChangeCount() {
 int CGraphics::GetDrawCallCount() {
     const GlDevice* device = GlDevice::Get();
     return device != nullptr ? device->GetDrawCallCount() : 0;
+}
+int CGraphics::GetProgramBuildCount() {
+    const GlDevice* device = GlDevice::Get();
+    return device != nullptr ? device->GetProgramBuildCount() : 0;
+}
+int CGraphics::GetPresentedFrameCount() {
+    return State().presentedFrames;
 }
 
 void CGraphics::ForceDeviceLoss(int failingResets) {
