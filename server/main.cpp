@@ -16,7 +16,7 @@
 #include "server/settings/server_settings.h"
 
 int main(int argc, char** argv) {
-    using namespace skarn;
+    using namespace skarn::server;
     std::string error;
     const auto options = ParseServerOptions(argc, argv, error);
     if (!options) {
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     InstallQuitSignalHandlers();
     CMath::Init();
     const ServerSettings settings = LoadServerSettings();
-    text::SetLanguage(settings.english ? text::Language::kEnglish : text::Language::kJapanese);
+    skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
+                                              : skarn::text::Language::kJapanese);
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 
     CServerDialog dialog;

@@ -7,6 +7,8 @@
 #include "common/protocol/messages.h"
 #include "common/time/millisecond_clock.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -158,3 +160,5 @@ void Recorder::Stop() {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

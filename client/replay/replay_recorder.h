@@ -12,6 +12,8 @@
 #include "client/shell/message_observer.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 inline constexpr char kReplayFolder[] = "replay";
@@ -57,3 +59,5 @@ private:
 };
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -21,6 +21,15 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CFontBuffer;
+using engine::CGraphics;
+using engine::CSurface;
+namespace DeviceFlags = engine::DeviceFlags;
+namespace WindowMessage = engine::WindowMessage;
+
 namespace {
 
 constexpr int kF10 = 0x79;
@@ -126,3 +135,5 @@ void GameMain() {
     Release(hudFont);
     dialog::DetachDialogHost();
 }
+
+}  // namespace skarn::client

@@ -21,6 +21,8 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screenshot.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::CallbackHandle;
@@ -242,8 +244,6 @@ bool CreateGraphicsDevice() {
 
 }  // namespace
 
-namespace skarn::engine {
-
 CallbackHandle AddEventObserver(EventObserver observer) {
     return App().observers.Add(std::move(observer));
 }
@@ -324,8 +324,6 @@ void SetFrameClock(FrameClock* clock) {
 FrameClock& GetFrameClock() {
     return App().clock != nullptr ? *App().clock : SystemFrameClock();
 }
-
-}  // namespace skarn::engine
 
 void CApplication::SetTitle(const char* title) {
     std::string text = title != nullptr ? title : "";
@@ -529,3 +527,5 @@ void CApplication::Shutdown() {
     app.pacer.Restart();
     app.windowText = app.title;
 }
+
+}  // namespace skarn::engine

@@ -18,6 +18,8 @@
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -817,3 +819,5 @@ unsigned TopMessageBox() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

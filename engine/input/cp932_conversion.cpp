@@ -4,7 +4,7 @@
 
 #include "common/text/transliteration.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 int ConvertedText::OffsetOfCharacter(int index) const {
     if (offsets.empty()) {
@@ -25,4 +25,4 @@ ConvertedText ConvertUtf8ToCp932(std::string_view utf8) {
     return converted;
 }
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

@@ -9,6 +9,8 @@
 #include "client/shell/scene.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
 namespace protocol = skarn::protocol;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -17,6 +17,8 @@
 #include "tests/engine/sound/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::test::DiskAudioOutput;
@@ -258,3 +260,5 @@ TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceOneWarningSaysWhyAndLoadsFail) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine
