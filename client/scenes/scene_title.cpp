@@ -24,8 +24,6 @@ using dialog::DialogHost;
 
 constexpr char kErrorCaption[] = "Error";
 
-const SceneRegistration registration(kSceneTitle, []() -> Scene* { return new SceneTitle; });
-
 }  // namespace
 
 SceneTitle::SceneTitle(CNetClient& net, std::string configFile)
