@@ -29,7 +29,6 @@ namespace protocol = skarn::protocol;
 constexpr int kReadableWaitMilliseconds = 300;
 // How long a send waits in all for a socket that takes no more bytes before the rest is dropped.
 constexpr int kSendStallMilliseconds = 2000;
-constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
 
 // Splits "host" or "host:port"; false when the port is not a number from 1 to 65535.
@@ -90,9 +89,8 @@ bool CNetClient::Connect(const std::string& hostText) {
     uint16_t port = 0;
     in_addr address{};
     if (!SplitHost(hostText, host, port) || !skarn::net::ResolveIPv4(host, address)) {
-        CApplication::ShowMessage(
-            MessageBoxStyle::kOk, kErrorCaption, "%s",
-            languageEnglish != 0 ? kBadDomainEnglish : skarn::text::kDomainNotFound.c_str());
+        CApplication::ShowMessage(MessageBoxStyle::kOk, kErrorCaption, "%s",
+                                  skarn::text::kDomainNotFound.c_str());
         return false;
     }
     CloseSocket();
