@@ -26,6 +26,8 @@ bool WriteClientConfig(const std::filesystem::path& path) {
                          "Language=1\n"
                          "; Battle sound effects: 1 on, 0 off (music plays either way).\n"
                          "Sound=1\n"
+                         "; Battle replays: 1 records every battle into the replay folder, 0 records nothing.\n"
+                         "Record=1\n"
                          "\n"
                          "[Music]\n"
                          "; Files in the bgm folder played, looping, in each scene; leave a name empty for "

@@ -23,6 +23,8 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screenshot.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::CallbackHandle;
@@ -259,8 +261,6 @@ bool CreateGraphicsDevice() {
 
 }  // namespace
 
-namespace skarn::engine {
-
 CallbackHandle AddEventObserver(EventObserver observer) {
     return App().observers.Add(std::move(observer));
 }
@@ -346,8 +346,6 @@ void SetFrameClock(FrameClock* clock) {
 FrameClock& GetFrameClock() {
     return App().clock != nullptr ? *App().clock : SystemFrameClock();
 }
-
-}  // namespace skarn::engine
 
 void CApplication::SetTitle(const char* title) {
     std::string text = title != nullptr ? title : "";
@@ -553,3 +551,5 @@ void CApplication::Shutdown() {
     app.pacer.Restart();
     app.windowText = app.title;
 }
+
+}  // namespace skarn::engine

@@ -7,6 +7,8 @@
 #include "engine/app/application.h"
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -557,3 +559,5 @@ void CDialogHost::Pump() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

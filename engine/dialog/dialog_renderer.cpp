@@ -22,6 +22,8 @@
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -839,3 +841,5 @@ unsigned TopMessageBox() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -7,7 +7,7 @@
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 int StoredMaxEn(uint16_t maxEn) {
@@ -171,4 +171,4 @@ void CChannel::SendTo(int participant, std::span<const uint8_t> bytes) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

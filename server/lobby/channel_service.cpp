@@ -9,7 +9,7 @@
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 
 void OnCreateChannel(ServerTables& tables, CClientComm& connection, const protocol::CreateChannel& message) {
     std::lock_guard tableLock(tables.TableLock());
@@ -80,4 +80,4 @@ void OnLeaveChannel(ServerTables& tables, CClientComm& connection) {
     SendLobbyCounts(tables);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -11,7 +11,7 @@
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr char kCommandPrefix = '/';
@@ -186,4 +186,4 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

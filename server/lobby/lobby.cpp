@@ -4,7 +4,7 @@
 
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 
 int CLobby::Enter(CClientComm& connection, const std::function<void(CClientComm&)>& introduceRest) {
     std::lock_guard lock(lock_);
@@ -64,4 +64,4 @@ void CLobby::Broadcast(const protocol::Bytes& message) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

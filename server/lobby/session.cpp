@@ -9,7 +9,7 @@
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 bool LoggedIn(const CClientComm& connection) {
@@ -96,4 +96,4 @@ void OnConnectionEnd(ServerTables& tables, CClientComm& connection) {
     SendLobbyCounts(tables);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

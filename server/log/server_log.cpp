@@ -7,7 +7,7 @@
 #include "common/text/text.h"
 #include "server/console/server_dialog.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 std::tm LocalTime(std::time_t time) {
@@ -102,4 +102,4 @@ void CServerLog::WriteLocked(std::string_view text) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

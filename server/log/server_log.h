@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 
@@ -51,4 +51,4 @@ std::string FormatLogLine(const std::tm& localTime, std::string_view message);
 std::string FormatText(const char* format, va_list arguments);
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -1,6 +1,6 @@
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 
 CClientComm::CClientComm(int slot) : slot_(slot) {}
 
@@ -33,4 +33,4 @@ void CClientComm::SetName(std::string_view name) {
     name_ = name;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -10,7 +10,7 @@
 #include "server/battle/unit_set.h"
 #include "server/net/my_sock.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One connection slot. Its own thread is the only writer of its state; other threads read the
 // name, slot and positions for lists and announcements and write only the active flag (a kick).
@@ -83,4 +83,4 @@ private:
     CUnitSet units_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

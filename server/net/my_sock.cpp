@@ -10,7 +10,7 @@
 
 #include "common/net/stream_socket.h"
 
-namespace skarn {
+namespace skarn::server {
 
 CMySock::CMySock() {
     Create();
@@ -149,4 +149,4 @@ uint16_t CMySock::LocalPort() const {
     return ntohs(local.sin_port);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -9,7 +9,7 @@
 
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One TCP socket, non-blocking with TCP_NODELAY and SO_REUSEADDR. The base lock is the send lock:
 // one whole message is written under it, so messages from different threads never interleave, and
@@ -65,4 +65,4 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -11,7 +11,7 @@
 #include "server/log/server_log.h"
 #include "server/net/login.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kAcceptWaitMicroseconds = 100000;
@@ -233,4 +233,4 @@ void ServerTables::Deliver(CClientComm* to, const std::string& text, bool toLogF
                                        .text = text});
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -12,7 +12,7 @@
 #include "server/net/my_sock.h"
 #include "server/settings/server_settings.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 class CServerLog;
@@ -83,4 +83,4 @@ private:
     ServerCounters counters_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

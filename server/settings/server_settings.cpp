@@ -3,7 +3,7 @@
 #include "common/text/text.h"
 #include "server/settings/profile_file.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 constexpr char kSection[] = "Setting";
 }
@@ -19,4 +19,4 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file) {
     return settings;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace skarn {
+namespace skarn::server {
 
 // What the server reads from its settings file once at start; changing the file needs a restart.
 struct ServerSettings {
@@ -22,4 +22,4 @@ inline constexpr char kSettingsFile[] = "./setting.ini";
 // A missing file or key gives the defaults.
 ServerSettings LoadServerSettings(const std::filesystem::path& file = kSettingsFile);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -9,6 +9,8 @@
 #include "tests/support/server_process.h"
 
 namespace skarn::test {
+using server::CommandWords;
+using server::SplitCommand;
 namespace {
 
 using protocol::Bytes;

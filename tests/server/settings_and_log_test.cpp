@@ -10,6 +10,12 @@
 #include "tests/support/temp_dir.h"
 
 namespace skarn::test {
+using server::CServerDialog;
+using server::CServerLog;
+using server::FormatLogLine;
+using server::LoadServerSettings;
+using server::ParseServerOptions;
+using server::ServerSettings;
 namespace {
 
 struct SettingsCase {
