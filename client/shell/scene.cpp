@@ -152,7 +152,7 @@ void SwitchSceneIfRequested() {
     DeleteCurrentScene();
     currentScene.store(CreateScene(id), std::memory_order_release);
     EndSceneChange();
-    CApplication::RequestRedraw();
+    engine::CApplication::RequestRedraw();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     // Every concrete scene clears it too; an id without a scene must not hold the network thread.
     sceneSwitchInProgress.store(0, std::memory_order_release);

@@ -43,12 +43,12 @@ RedrawSchedule& Redraws() {
     return schedule;
 }
 
-}  // namespace skarn::engine
-
 void CApplication::RequestRedraw() {
-    skarn::engine::Redraws().Request();
+    Redraws().Request();
 }
 
 bool CApplication::TakeRedraw() {
-    return skarn::engine::Redraws().TakeFrame(skarn::engine::GetFrameClock().Now());
+    return Redraws().TakeFrame(GetFrameClock().Now());
 }
+
+}  // namespace skarn::engine

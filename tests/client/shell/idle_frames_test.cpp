@@ -20,11 +20,16 @@
 #include "tests/engine/dialog/dialog_driver.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
-namespace protocol = skarn::protocol;
+namespace dialog = engine::dialog;
 using dialog::DialogHost;
-using skarn::engine::RedrawSchedule;
+using engine::CApplication;
+using engine::CGraphics;
+using engine::RedrawSchedule;
+namespace DeviceFlags = engine::DeviceFlags;
 
 // More frames than anything settles in.
 constexpr int kSettle = 2 * RedrawSchedule::kSettleFrames + 2;
@@ -175,3 +180,5 @@ TEST(RedrawScheduleTest, RequestDrawsTheSettlingFramesAndATimeAskedForDrawsOnceW
 }
 
 }  // namespace
+
+}  // namespace skarn::client
