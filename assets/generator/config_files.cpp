@@ -56,7 +56,8 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "[Setting]\n"
                      "; Password of the administrators' /login chat command; empty turns /login off.\n"
                      "Password=\n"
-                     "; Command word that makes a player a boss-fleet administrator; empty turns it off.\n"
+                     "; Command word that makes any player who types it a boss-fleet administrator.\n"
+                     "; Off when empty or missing (the default); set a word only you know to use it.\n"
                      "BossCommand=\n");
 }
 

@@ -160,14 +160,14 @@ std::optional<BattleMember> CChannel::Member(int participant) const {
 void CChannel::SendToAll(std::span<const uint8_t> bytes) {
     for (int index = 0; index < protocol::kParticipants; ++index) {
         if (CClientComm* member = Participant(index)) {
-            member->Send(bytes.data(), bytes.size());
+            member->Relay(bytes);
         }
     }
 }
 
 void CChannel::SendTo(int participant, std::span<const uint8_t> bytes) {
     if (CClientComm* member = Participant(participant)) {
-        member->Send(bytes.data(), bytes.size());
+        member->Relay(bytes);
     }
 }
 

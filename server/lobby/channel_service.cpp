@@ -19,7 +19,8 @@ void OnCreateChannel(ServerTables& tables, CClientComm& connection, const protoc
     }
     place = std::make_unique<CChannel>(message.channel, message);
     tables.Lobby().Broadcast(protocol::Encode(place->Info()));
-    tables.Log().Log("#%d Create CH (#%d %s)", connection.Slot(), message.channel + 1, place->Name().c_str());
+    tables.Log().Log("#%d Create CH (#%d %s)", connection.Slot(), message.channel + 1,
+                     EscapeControlBytes(place->Name()).c_str());
 }
 
 void OnDeleteChannel(ServerTables& tables, CClientComm& connection, int index) {

@@ -58,7 +58,7 @@ void CLobby::Broadcast(const protocol::Bytes& message) {
             // it has had its battle start; the state is read under its send lock, where the entry sets it.
             std::lock_guard sendLock(*member);
             if (member->channel == CClientComm::kInLobby) {
-                member->SendMessage(message);
+                member->Relay(message);
             }
         }
     }

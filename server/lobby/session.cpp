@@ -39,8 +39,9 @@ void OnLoginAccepted(ServerTables& tables, CClientComm& connection) {
     connection.position = EnterLobby(tables, connection);
     connection.channel = CClientComm::kInLobby;
     SendLobbyCounts(tables);
-    tables.Dialog().SetUserLine(connection.Slot(),
-                                FormatString("#%d %s", connection.Slot(), connection.Name().c_str()));
+    tables.Dialog().SetUserLine(
+        connection.Slot(),
+        FormatString("#%d %s", connection.Slot(), EscapeControlBytes(connection.Name()).c_str()));
 }
 
 void DispatchMessage(ServerTables& tables, CClientComm& connection, protocol::ByteSpan message) {

@@ -32,6 +32,24 @@ std::string FormatText(const char* format, va_list arguments) {
     return text;
 }
 
+std::string EscapeControlBytes(std::string_view clientText) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    constexpr unsigned char kDelete = 0x7F;
+    std::string escaped;
+    escaped.reserve(clientText.size());
+    for (const char character : clientText) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte >= 0x20 && byte != kDelete) {
+            escaped += character;
+            continue;
+        }
+        escaped += "\\x";
+        escaped += kHexDigits[byte >> 4];
+        escaped += kHexDigits[byte & 0xF];
+    }
+    return escaped;
+}
+
 std::string FormatString(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
