@@ -34,8 +34,6 @@ using dialog::Handle;
 // A channel's group box reads "CH%d" while free and "CH%d %s" once it exists.
 constexpr size_t kFreeChannelTextBytes = 4;
 
-const SceneRegistration registration(kSceneLobby, []() -> Scene* { return new SceneLobby; });
-
 std::string Formatted(const char* format, int value) {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), format, value);

@@ -31,8 +31,6 @@ const char* Localised(const char* english, const text::TextLiteral& japanese) {
     return languageEnglish != 0 ? english : japanese.c_str();
 }
 
-const SceneRegistration registration(kSceneTitle, []() -> Scene* { return new SceneTitle; });
-
 }  // namespace
 
 SceneTitle::SceneTitle(CNetClient& net, std::string configFile)

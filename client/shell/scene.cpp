@@ -51,7 +51,13 @@ void DeleteCurrentScene() {
 }
 
 std::array<SceneFactory, kSceneIds>& Factories() {
-    static std::array<SceneFactory, kSceneIds> factories{};
+    static std::array<SceneFactory, kSceneIds> factories = [] {
+        std::array<SceneFactory, kSceneIds> byId{};
+        for (const SceneTableEntry& entry : SceneTable()) {
+            byId[entry.id] = entry.create;
+        }
+        return byId;
+    }();
     return factories;
 }
 
@@ -124,10 +130,6 @@ SceneFactory RegisterScene(int id, SceneFactory factory) {
         return nullptr;
     }
     return std::exchange(Factories()[id], factory);
-}
-
-SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
-    RegisterScene(id, factory);
 }
 
 Scene* CreateScene(int id) {
