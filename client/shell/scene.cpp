@@ -66,7 +66,6 @@ std::array<SceneFactory, kSceneIds>& Factories() {
 std::atomic<Scene*> currentScene{nullptr};
 std::atomic<int> pendingSceneId{kNoSceneChange};
 std::atomic<uint8_t> sceneSwitchInProgress{0};
-int languageEnglish = 0;
 std::atomic<uint32_t> frameTime{0};
 CAudio* currentMusic = nullptr;
 CFontSprite* hudFont = nullptr;

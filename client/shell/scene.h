@@ -94,8 +94,6 @@ extern std::atomic<Scene*> currentScene;
 extern std::atomic<int> pendingSceneId;
 // Set by the network thread when it requests a switch; cleared once the new scene is built.
 extern std::atomic<uint8_t> sceneSwitchInProgress;
-// [Config] Language: 0 Japanese texts, anything else English.
-extern int languageEnglish;
 // The millisecond clock, sampled once per frame before the scene's update.
 extern std::atomic<uint32_t> frameTime;
 extern CAudio* currentMusic;
