@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/math/cmath.h"
+#include "server/admin/reload.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
 #include "server/console/quit_signal.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     {
         ServerTables tables(dialog, log, settings, options->port);
+        LoadBanFile(tables);
         if (options->openAtStart) {
             tables.Open();
         }

@@ -99,6 +99,7 @@ void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
     CloseLocked();
     net::SetStreamOptions(descriptor);
     address_ = peer;
+    peerAddress_.store(ntohl(peer.sin_addr.s_addr), std::memory_order_release);
     socket_.store(descriptor, std::memory_order_release);
     sendTimedOut_.store(false, std::memory_order_release);
 }
@@ -138,6 +139,10 @@ std::string CMySock::PeerAddressText() const {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &address_.sin_addr, text, sizeof(text));
     return text;
+}
+
+uint32_t CMySock::PeerAddress() const {
+    return peerAddress_.load(std::memory_order_acquire);
 }
 
 uint16_t CMySock::LocalPort() const {

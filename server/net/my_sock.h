@@ -39,6 +39,8 @@ public:
     int Send(const void* bytes, size_t length);
     int Receive(void* buffer, size_t size);
     std::string PeerAddressText() const;
+    // The peer's IPv4 address in host byte order.
+    uint32_t PeerAddress() const;
     // The local port, for a socket bound with port 0.
     uint16_t LocalPort() const;
     bool SendTimedOut() const { return sendTimedOut_.load(std::memory_order_acquire); }
@@ -53,6 +55,8 @@ private:
     std::atomic<int> socket_{-1};
     sockaddr_in address_{};
     std::atomic<bool> sendTimedOut_{false};
+    // Read by other threads (bans, mutes) while the connection runs.
+    std::atomic<uint32_t> peerAddress_{0};
 };
 
 // The listening socket and its thread's stop flag.

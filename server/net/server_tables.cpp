@@ -4,6 +4,7 @@
 
 #include "common/protocol/stream_framer.h"
 #include "common/text/text.h"
+#include "server/admin/admission.h"
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
@@ -22,10 +23,24 @@ constexpr int kMaxSilentWaits = 20;
 }  // namespace
 
 ServerTables::ServerTables(CServerDialog& dialog, CServerLog& log, ServerSettings settings, uint16_t port)
-    : dialog_(dialog), log_(log), settings_(std::move(settings)), port_(port) {}
+    : dialog_(dialog),
+      log_(log),
+      settings_(std::make_shared<const ServerSettings>(std::move(settings))),
+      port_(port) {}
 
 ServerTables::~ServerTables() {
     Close();
+}
+
+std::shared_ptr<const ServerSettings> ServerTables::Settings() const {
+    std::lock_guard lock(settingsLock_);
+    return settings_;
+}
+
+void ServerTables::ReplaceSettings(ServerSettings settings) {
+    auto replacement = std::make_shared<const ServerSettings>(std::move(settings));
+    std::lock_guard lock(settingsLock_);
+    settings_ = std::move(replacement);
 }
 
 void ServerTables::Open() {
@@ -126,6 +141,10 @@ void ServerTables::AcceptOne() {
     connection.JoinThread();
     connection.Reset();
     if (!connection.Accept(listener_)) {
+        return;
+    }
+    if (RefuseBanned(*this, connection.PeerAddress())) {
+        connection.Close();
         return;
     }
     connection.SetActive(true);

@@ -16,6 +16,9 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file) {
     if (const auto bossCommand = ReadProfileString(file, kSection, "BossCommand")) {
         settings.bossCommand = *bossCommand;
     }
+    if (const auto adminToken = ReadProfileString(file, kSection, "AdminToken")) {
+        settings.adminToken = *adminToken;
+    }
     return settings;
 }
 

@@ -5,7 +5,7 @@
 
 namespace skarn {
 
-// What the server reads from its settings file once at start; changing the file needs a restart.
+// What the server reads from its settings file at start and again on SIGHUP.
 struct ServerSettings {
     // At most this many bytes of the password are kept.
     static constexpr size_t kMaxPasswordBytes = 31;
@@ -15,6 +15,11 @@ struct ServerSettings {
     std::string password;
     // The command word that turns an ordinary user into a boss-fleet administrator; empty disables it.
     std::string bossCommand = kDefaultBossCommand;
+    // The bearer token of the HTTP administration calls; shorter than kMinAdminTokenBytes turns
+    // them off.
+    static constexpr size_t kMinAdminTokenBytes = 16;
+    std::string adminToken;
+    bool AdminCallsEnabled() const { return adminToken.size() >= kMinAdminTokenBytes; }
 };
 
 inline constexpr char kSettingsFile[] = "./setting.ini";

@@ -23,6 +23,15 @@ TestClient::TestClient(uint16_t port, Options options) : options_(options) {
     }
     const int on = 1;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    if (!options_.localAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, options_.localAddress.c_str(), &local.sin_addr) != 1 ||
+            bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+            close(socket_);
+            throw std::runtime_error("cannot bind to " + options_.localAddress);
+        }
+    }
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(port);

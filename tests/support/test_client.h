@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 class TestClient {
 public:
     struct Options {
+        // The loopback address to connect from (any of 127.0.0.0/8), for tests of per-address rules.
+        std::string localAddress{};
         // Answer every KeepAlive with a KeepAlive, as the lobby and battle scenes do.
         bool answerKeepAlive = true;
         // A small receive buffer makes the server's sends block sooner (0: the system's).
