@@ -16,7 +16,7 @@
 #include "server/settings/server_settings.h"
 
 int main(int argc, char** argv) {
-    using namespace skarn;
+    using namespace skarn::server;
     std::string error;
     const auto options = ParseServerOptions(argc, argv, error);
     if (!options) {

@@ -5,6 +5,8 @@
 #include "client/shell/net_client.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr char kObservingTeamMark = '*';
@@ -150,3 +152,5 @@ BattleState& Battle() {
 std::string FleetLabel(const std::string& name, bool english) {
     return name + (english ? std::string(kEnglishFleetSuffix) : skarn::text::kFleetSuffix.Cp932());
 }
+
+}  // namespace skarn::client

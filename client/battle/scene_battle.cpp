@@ -20,6 +20,12 @@
 #include "engine/sound/sound.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::CFontBuffer;
+using engine::kBlendAlpha;
+using engine::kBlendDepthOnly;
+
 namespace {
 
 const SceneRegistration registration(kSceneBattle, []() -> Scene* { return new SceneBattle; });
@@ -337,3 +343,5 @@ void SceneBattle::MoveCamera(BattleState& battle) {
     view.cameraX = std::min(view.cameraX, kFieldWidth - kViewSize * view.zoom);
     view.cameraY = std::min(view.cameraY, kFieldHeight - kViewSize * view.zoom);
 }
+
+}  // namespace skarn::client

@@ -19,6 +19,11 @@
 #include "engine/dialog/dialog_host.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -347,3 +352,5 @@ void SceneLobby::SendChatInput(Handle dialog) {
     }
     host.SetText(dialog, lobby_dialog::kChatInput, "");
 }
+
+}  // namespace skarn::client

@@ -11,6 +11,11 @@
 #include "engine/dialog/dialog_host.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -204,3 +209,5 @@ void SceneTitle::EnableInput() {
     DialogHost().EnableControl(dialogWindow_, title_dialog::kConnectButton, true);
     DialogHost().EnableControl(dialogWindow_, title_dialog::kNameBox, true);
 }
+
+}  // namespace skarn::client

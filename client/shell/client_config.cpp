@@ -4,12 +4,18 @@
 
 #include "client/shell/profile.h"
 
+namespace skarn::client {
+
 int ReadLanguageSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Language", 0);
 }
 
 int ReadSoundSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Sound", 0);
+}
+
+int ReadRecordSetting(const std::string& file) {
+    return CProfile::Load(file).GetInt("Config", "Record", 1);
 }
 
 std::string ReadMusicPath(const char* key, const std::string& file) {
@@ -29,3 +35,5 @@ std::vector<std::string> ReadServerList(const std::string& file) {
     }
     return servers;
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "client/replay/replay_recorder.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -19,6 +20,15 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/input.h"
+
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CFontBuffer;
+using engine::CGraphics;
+using engine::CSurface;
+namespace DeviceFlags = engine::DeviceFlags;
+namespace WindowMessage = engine::WindowMessage;
 
 namespace {
 
@@ -101,6 +111,8 @@ void GameMain() {
     CGraphics::SetClientStartState();
     CreateUiResources();
 
+    replay::Recorder recorder;
+    NetClient().SetObserver(&recorder);
     currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     CreateNetworkThread();
@@ -114,6 +126,7 @@ void GameMain() {
     dialog::DialogHost().Abandon();
     StopNetworkThread();
     NetClient().Disconnect();
+    NetClient().SetObserver(nullptr);
     DestroyCurrentScene();
     ReleaseUiResources();
     Release(depthBuffer);
@@ -121,3 +134,5 @@ void GameMain() {
     Release(hudFont);
     dialog::DetachDialogHost();
 }
+
+}  // namespace skarn::client

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "client/battle/battle_state.h"
+#include "client/shell/message_observer.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/net/stream_socket.h"
@@ -17,6 +18,11 @@
 #include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
+
+namespace skarn::client {
+
+using engine::CApplication;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
 
 namespace {
 
@@ -26,8 +32,9 @@ namespace protocol = skarn::protocol;
 constexpr int kReadableWaitMilliseconds = 300;
 // How long a send waits in all for a socket that takes no more bytes before the rest is dropped.
 constexpr int kSendStallMilliseconds = 2000;
-// The longest chat text the client sends.
-constexpr size_t kMaxChatTextBytes = 8190;
+// The longest chat text a player may send; the wire itself carries up to protocol::kMaxChatTextBytes.
+constexpr size_t kMaxPlayerChatBytes = 8190;
+static_assert(kMaxPlayerChatBytes <= protocol::kMaxChatTextBytes);
 
 constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
@@ -84,6 +91,9 @@ void CNetClient::CloseSocket() {
         socket_ = -1;
     }
     ++generation_;
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnConnectionClosed();
+    }
 }
 
 bool CNetClient::Connect(const std::string& hostText) {
@@ -138,6 +148,10 @@ bool CNetClient::WaitReadable() {
 }
 
 bool CNetClient::ReceiveOnce() {
+    MessageObserver* observer = observer_.load(std::memory_order_acquire);
+    if (observer != nullptr) {
+        observer->OnIdle();
+    }
     if (!WaitReadable()) {
         return true;
     }
@@ -153,13 +167,22 @@ bool CNetClient::ReceiveOnce() {
     const ssize_t received = recv(connection.socket, receiveBuffer_, sizeof(receiveBuffer_), 0);
     if (received == 0) {
         // Only the server's close counts; a socket this client closed meanwhile is not a lost server.
-        return CurrentConnection().generation != connection.generation;
+        const bool closedHere = CurrentConnection().generation != connection.generation;
+        if (!closedHere && observer != nullptr) {
+            observer->OnConnectionClosed();
+        }
+        return closedHere;
     }
     if (received < 0) {
         return true;
     }
     framer_.Feed(protocol::ByteSpan(receiveBuffer_, static_cast<size_t>(received)),
-                 [](const protocol::FramedMessage& message) {
+                 [observer](const protocol::FramedMessage& message) {
+                     // Seen before the scene: a battle start opens the recording its first
+                     // messages go into.
+                     if (observer != nullptr) {
+                         observer->OnReceived(message.bytes.data(), message.bytes.size());
+                     }
                      DeliverToCurrentScene(message.bytes.data(), message.bytes.size());
                  });
     return true;
@@ -176,7 +199,13 @@ void CNetClient::Transmit(const uint8_t* bytes, size_t length) {
 
 template <typename Message>
 void CNetClient::SendMessage(const Message& message) {
-    const protocol::Bytes bytes = protocol::Encode(message);
+    SendBytes(protocol::Encode(message));
+}
+
+void CNetClient::SendBytes(const std::vector<uint8_t>& bytes) {
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnSent(bytes.data(), bytes.size());
+    }
     Transmit(bytes.data(), bytes.size());
 }
 
@@ -223,7 +252,7 @@ void CNetClient::SendLeave() {
 }
 
 void CNetClient::SendChat(int addressee, const std::string& text) {
-    if (text.size() > kMaxChatTextBytes) {
+    if (text.size() > kMaxPlayerChatBytes) {
         return;
     }
     SendMessage(protocol::Chat{static_cast<uint8_t>(addressee), text});
@@ -269,3 +298,5 @@ void CNetClient::SendEffect(int kind, int owner, int unit, int otherOwner, int o
                                  static_cast<uint8_t>(unit), static_cast<uint8_t>(otherOwner),
                                  static_cast<uint8_t>(otherUnit)});
 }
+
+}  // namespace skarn::client

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
+namespace skarn::client {
+
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
 // offers one sender per client message. Every sender builds the whole message and hands it to
 // Transmit, which tests override to record what the game sends.
+class MessageObserver;
+
 class CNetClient {
 public:
     CNetClient();
@@ -46,6 +52,9 @@ public:
     void SendSnapshot(int addressee);
     void SendSplit(int count);
 
+    // Set before the connection is used; null observes nothing.
+    void SetObserver(MessageObserver* observer) { observer_.store(observer, std::memory_order_release); }
+
 protected:
     // Writes one whole message to the socket under the send lock; a short write waits, bounded.
     virtual void Transmit(const uint8_t* bytes, size_t length);
@@ -61,6 +70,8 @@ private:
     void CloseSocket();
     template <typename Message>
     void SendMessage(const Message& message);
+    // Every sender ends here: the observer sees the message, then Transmit sends it.
+    void SendBytes(const std::vector<uint8_t>& bytes);
 
     CCriticalSection sendLock_;    // one whole message at a time; Connect and Disconnect take it too
     CCriticalSection socketLock_;  // socket_ and generation_
@@ -70,7 +81,10 @@ private:
     skarn::protocol::StreamFramer framer_{skarn::protocol::Direction::kToClient};
     uint64_t framedGeneration_ = 0;
     uint8_t receiveBuffer_[skarn::protocol::kClientReceiveSize] = {};
+    std::atomic<MessageObserver*> observer_{nullptr};
 };
 
 // The program's one network client.
 CNetClient& NetClient();
+
+}  // namespace skarn::client

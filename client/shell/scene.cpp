@@ -9,6 +9,8 @@
 #include "engine/input/input.h"
 #include "engine/sound/audio.h"
 
+namespace skarn::client {
+
 namespace {
 
 // Music of a scene, in percent.
@@ -185,3 +187,5 @@ void DeliverToCurrentScene(const uint8_t* message, size_t length) {
         skarn::SleepMilliseconds(kScenePassPollMilliseconds);
     }
 }
+
+}  // namespace skarn::client

@@ -9,10 +9,20 @@
 
 #include "engine/dialog/dialog_types.h"
 
+namespace skarn::engine {
 class CAudio;
 class CFont;
 class CFontSprite;
 class CInput;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CAudio;
+using engine::CFont;
+using engine::CFontSprite;
+using engine::CInput;
+namespace dialog = engine::dialog;
 
 // The client's title: the window's and every dialog's caption.
 inline constexpr char kClientTitle[] = "VELDRANE III";
@@ -89,3 +99,5 @@ extern CFont* textFont;
 
 // The game's input object, updated once per frame; the message hooks fill its latches.
 CInput& GameInput();
+
+}  // namespace skarn::client

@@ -12,6 +12,10 @@
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::kWheelDelta;
+
 namespace {
 
 namespace ui_sheet = skarn::sheet::ui;
@@ -120,3 +124,5 @@ void DlgChat2::DrawContents() {
         button->Draw();
     }
 }
+
+}  // namespace skarn::client

@@ -11,6 +11,8 @@
 #include "client/ui/ui_resources.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kBoxX = 20;
@@ -61,3 +63,5 @@ void DlgDivision::DrawContents() {
     DrawUiLabel(x + kPromptX, y + kPromptY, promptLabel, LabelAtlas::kAlignLeft);
     numberBox.Draw();
 }
+
+}  // namespace skarn::client

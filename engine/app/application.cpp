@@ -20,6 +20,8 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screenshot.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::CallbackHandle;
@@ -236,8 +238,6 @@ bool CreateGraphicsDevice() {
 
 }  // namespace
 
-namespace skarn::engine {
-
 CallbackHandle AddEventObserver(EventObserver observer) {
     return App().observers.Add(std::move(observer));
 }
@@ -318,8 +318,6 @@ void SetFrameClock(FrameClock* clock) {
 FrameClock& GetFrameClock() {
     return App().clock != nullptr ? *App().clock : SystemFrameClock();
 }
-
-}  // namespace skarn::engine
 
 void CApplication::SetTitle(const char* title) {
     std::string text = title != nullptr ? title : "";
@@ -525,3 +523,5 @@ void CApplication::Shutdown() {
     app.pacer.Restart();
     app.windowText = app.title;
 }
+
+}  // namespace skarn::engine

@@ -16,6 +16,8 @@
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -798,3 +800,5 @@ unsigned TopMessageBox() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

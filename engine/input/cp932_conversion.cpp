@@ -5,7 +5,7 @@
 
 #include "common/text/encoding.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 namespace {
 
 // Bytes of the UTF-8 sequence that the byte starts; a stray byte counts as one.
@@ -43,4 +43,4 @@ ConvertedText ConvertUtf8ToCp932(std::string_view utf8) {
     return converted;
 }
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

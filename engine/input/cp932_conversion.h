@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 struct ConvertedText {
     std::string cp932;
@@ -19,4 +19,4 @@ struct ConvertedText {
 
 ConvertedText ConvertUtf8ToCp932(std::string_view utf8);
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

@@ -15,6 +15,8 @@
 #include "engine/sound/sample_conversion.h"
 #include "engine/sound/track_commands.h"
 
+namespace skarn::engine {
+
 namespace {
 
 // Command numbers of the sound worker.
@@ -294,3 +296,5 @@ void CSound::ApplyPan() {
     Mix_SetPanning(channel_, static_cast<Uint8>(std::lround(gain.left * kMaxPanGain)),
                    static_cast<Uint8>(std::lround(gain.right * kMaxPanGain)));
 }
+
+}  // namespace skarn::engine

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace skarn {
+namespace skarn::server {
 
 std::optional<AddressRange> AddressRange::Parse(std::string_view text) {
     const size_t slash = text.find('/');
@@ -32,6 +32,10 @@ std::string AddressRange::Text() const {
     return AddressText(network) + "/" + std::to_string(bits);
 }
 
+uint32_t HostOrder(uint32_t networkOrder) {
+    return ntohl(networkOrder);
+}
+
 std::string AddressText(uint32_t address) {
     in_addr raw{htonl(address)};
     char text[INET_ADDRSTRLEN] = {};
@@ -39,4 +43,4 @@ std::string AddressText(uint32_t address) {
     return text;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 // An IPv4 network: the address with its host bits cleared and the prefix length (32: one address).
 // Addresses are host byte order.
@@ -27,7 +27,10 @@ struct AddressRange {
     bool operator==(const AddressRange&) const = default;
 };
 
+// Sockets keep addresses in network byte order.
+uint32_t HostOrder(uint32_t networkOrder);
+
 // "A.B.C.D" of a host-order address.
 std::string AddressText(uint32_t address);
 
-}  // namespace skarn
+}  // namespace skarn::server

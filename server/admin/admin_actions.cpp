@@ -8,7 +8,7 @@
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int64_t kSecondsPerMinute = 60;
@@ -20,15 +20,16 @@ int64_t UnixNow() {
 void KickEveryConnectionIn(ServerTables& tables, const AddressRange& range) {
     for (int slot = 0; slot < CClientComm::kSlots; ++slot) {
         CClientComm* connection = tables.Connection(slot);
-        if (connection != nullptr && connection->Active() && range.Contains(connection->PeerAddress())) {
-            connection->Kick();
+        if (connection != nullptr && connection->Active() &&
+            range.Contains(HostOrder(connection->PeerAddress()))) {
+            tables.Kick(slot);
         }
     }
 }
 
 std::string ConnectionText(const CClientComm& connection) {
     return FormatString("#%d %s (%s)", connection.Slot(), connection.Name().c_str(),
-                        AddressText(connection.PeerAddress()).c_str());
+                        connection.PeerAddressText().c_str());
 }
 
 // Whole minutes, rounded up so that a ban in force never shows 0.
@@ -79,7 +80,7 @@ AdminStatus KickConnection(ServerTables& tables, int slot, const CClientComm* is
     if (target == issuer) {
         return AdminStatus::kOwnConnection;
     }
-    target->Kick();
+    tables.Kick(slot);
     return AdminStatus::kDone;
 }
 
@@ -92,7 +93,7 @@ AdminStatus BanConnection(ServerTables& tables, const CClientComm* issuer, const
     if (target == issuer) {
         return AdminStatus::kOwnConnection;
     }
-    return BanRange(tables, actor, AddressRange::Single(target->PeerAddress()), minutes, reason);
+    return BanRange(tables, actor, AddressRange::Single(HostOrder(target->PeerAddress())), minutes, reason);
 }
 
 AdminStatus BanRange(ServerTables& tables, const std::string& actor, const AddressRange& range, int minutes,
@@ -186,4 +187,4 @@ void AnnounceToAll(ServerTables& tables, std::string_view cp932) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

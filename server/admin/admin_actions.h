@@ -6,7 +6,7 @@
 
 #include "server/admin/address_range.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -56,4 +56,4 @@ bool SilencedByMute(ServerTables& tables, CClientComm& connection);
 // A server chat line (Shift-JIS) to every connection.
 void AnnounceToAll(ServerTables& tables, std::string_view cp932);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -7,7 +7,7 @@
 #include "server/lobby/commands.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 struct Usage {
@@ -159,4 +159,4 @@ bool RunAdminCommand(ServerTables& tables, CClientComm* issuer, const CommandWor
     return true;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -10,4 +10,4 @@ struct CommandWords;
 // nullptr: the console). False when the words name none of them.
 bool RunAdminCommand(ServerTables& tables, CClientComm* issuer, const CommandWords& words);
 
-}  // namespace skarn
+}  // namespace skarn::server

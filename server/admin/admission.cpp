@@ -6,9 +6,10 @@
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 
-bool RefuseBanned(ServerTables& tables, uint32_t address) {
+bool RefuseBanned(ServerTables& tables, uint32_t networkOrder) {
+    const uint32_t address = HostOrder(networkOrder);
     if (!tables.Bans().IsBanned(address, static_cast<int64_t>(std::time(nullptr)))) {
         return false;
     }
@@ -17,4 +18,4 @@ bool RefuseBanned(ServerTables& tables, uint32_t address) {
     return true;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <fstream>
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 bool WriteAll(int descriptor, std::string_view text) {
@@ -153,4 +153,4 @@ BanList::Change BanList::SaveLocked(int64_t now) {
     return ReplaceFileAtomically(file_, text) ? Change::kSaved : Change::kNotSaved;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

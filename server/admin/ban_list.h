@@ -9,7 +9,7 @@
 
 #include "server/admin/address_range.h"
 
-namespace skarn {
+namespace skarn::server {
 
 inline constexpr char kBanFile[] = "./ban.txt";
 
@@ -56,4 +56,4 @@ private:
 // the target, so that the target holds either the old or the new text. False on any failure.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view text);
 
-}  // namespace skarn
+}  // namespace skarn::server

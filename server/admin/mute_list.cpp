@@ -1,6 +1,6 @@
 #include "server/admin/mute_list.h"
 
-namespace skarn {
+namespace skarn::server {
 
 void MuteList::Mute(uint32_t address, std::optional<Clock::duration> duration, Clock::time_point now) {
     std::lock_guard lock(lock_);
@@ -35,4 +35,4 @@ std::optional<MuteList::State> MuteList::Check(uint32_t address, Clock::time_poi
     return state;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

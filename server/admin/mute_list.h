@@ -6,10 +6,11 @@
 #include <optional>
 #include <unordered_map>
 
-namespace skarn {
+namespace skarn::server {
 
 // Muted addresses, in memory only: a mute follows the address, so reconnecting keeps it, and ends
-// when it expires, when it is lifted or when the server stops. Any thread may call.
+// when it expires, when it is lifted or when the server stops. Addresses are as the socket keeps
+// them; any thread may call.
 class MuteList {
 public:
     using Clock = std::chrono::steady_clock;
@@ -40,4 +41,4 @@ private:
     std::unordered_map<uint32_t, Entry> mutes_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

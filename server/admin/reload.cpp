@@ -5,7 +5,7 @@
 #include "server/net/server_tables.h"
 #include "server/settings/server_settings.h"
 
-namespace skarn {
+namespace skarn::server {
 
 void LoadBanFile(ServerTables& tables) {
     tables.Bans().Load(kBanFile,
@@ -18,4 +18,4 @@ void ReloadConfiguration(ServerTables& tables) {
     tables.Log().Log("Settings reloaded");
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

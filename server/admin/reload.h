@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 
@@ -9,4 +9,4 @@ void LoadBanFile(ServerTables& tables);
 // SIGHUP: reads ./setting.ini and ./ban.txt again; nobody is dropped.
 void ReloadConfiguration(ServerTables& tables);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -16,7 +16,7 @@
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kInputWaitMilliseconds = 50;
@@ -253,4 +253,4 @@ void RunCursesConsole(ServerTables& tables, CServerDialog& dialog) {
     CursesConsole(tables, dialog).Run();
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 
@@ -22,4 +22,4 @@ void KickSelected(ServerTables& tables, std::optional<int> selectedLine);
 // The Ban button: a permanent ban of the selected connection's address, which kicks it.
 void BanSelected(ServerTables& tables, std::optional<int> selectedLine);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 volatile std::sig_atomic_t quitSignalled = 0;
@@ -40,4 +40,4 @@ bool TakeReloadRequest() {
     return reloadRequested.exchange(false);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

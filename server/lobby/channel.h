@@ -9,7 +9,7 @@
 #include "common/thread/critical_section.h"
 #include "server/battle/channel_battle.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CClientComm;
 
@@ -25,6 +25,7 @@ public:
     const std::string& Name() const { return name_; }
     const protocol::TeamNames& TeamNames() const { return teamNames_; }
     bool HasBases() const { return (options_ & protocol::kChannelHasBases) != 0; }
+    bool HasPassword() const { return !password_.empty(); }
     bool Locked() const { return locked_.load(std::memory_order_acquire); }
     void Lock() { locked_.store(true, std::memory_order_release); }
     // A team whose name begins with "*" only watches: no flagship, no base.
@@ -70,4 +71,4 @@ private:
 // What the battle keeps of a channel's settings.
 BattleRules RulesOf(const protocol::CreateChannel& message);
 
-}  // namespace skarn
+}  // namespace skarn::server

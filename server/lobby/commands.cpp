@@ -13,7 +13,7 @@
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr char kCommandPrefix = '/';
@@ -58,7 +58,9 @@ void LockChannel(ServerTables& tables, CClientComm* connection, const std::strin
 }
 
 void ListConnections(ServerTables& tables, CClientComm* connection) {
+    // The client gets the names as they are; the log and the operator see them escaped.
     std::string line;
+    std::string logged;
     int entries = 0;
     for (int slot = 0; slot < CClientComm::kLoginSlots; ++slot) {
         CClientComm* listed = tables.Connection(slot);
@@ -67,16 +69,20 @@ void ListConnections(ServerTables& tables, CClientComm* connection) {
         }
         if (entries > 0) {
             line += '\t';
+            logged += '\t';
         }
-        line += FormatString("%d:%s", slot, listed->Name().c_str());
+        const std::string name = listed->Name();
+        line += FormatString("%d:%s", slot, name.c_str());
+        logged += FormatString("%d:%s", slot, EscapeControlBytes(name).c_str());
         if (++entries == kListEntriesPerLine) {
-            tables.Reply(connection, "%s", line.c_str());
+            tables.ReplyLoggedAs(connection, line, logged);
             line.clear();
+            logged.clear();
             entries = 0;
         }
     }
     if (entries > 0) {
-        tables.Reply(connection, "%s", line.c_str());
+        tables.ReplyLoggedAs(connection, line, logged);
     }
 }
 
@@ -169,4 +175,4 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

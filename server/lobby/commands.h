@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -25,4 +25,4 @@ std::optional<int> ReadDecimal(std::string_view text);
 // "/" is an announcement to every connection.
 void Command(ServerTables& tables, CClientComm* connection, int level, std::string_view text);
 
-}  // namespace skarn
+}  // namespace skarn::server

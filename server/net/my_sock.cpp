@@ -10,7 +10,7 @@
 
 #include "common/net/stream_socket.h"
 
-namespace skarn {
+namespace skarn::server {
 
 CMySock::CMySock() {
     Create();
@@ -30,7 +30,6 @@ bool CMySock::Create() {
     }
     net::SetStreamOptions(descriptor);
     socket_.store(descriptor, std::memory_order_release);
-    sendTimedOut_.store(false, std::memory_order_release);
     return true;
 }
 
@@ -99,28 +98,8 @@ void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
     CloseLocked();
     net::SetStreamOptions(descriptor);
     address_ = peer;
-    peerAddress_.store(ntohl(peer.sin_addr.s_addr), std::memory_order_release);
+    peerAddress_.store(peer.sin_addr.s_addr, std::memory_order_release);
     socket_.store(descriptor, std::memory_order_release);
-    sendTimedOut_.store(false, std::memory_order_release);
-}
-
-int CMySock::Send(const void* bytes, size_t length) {
-    std::lock_guard lock(*this);
-    const int descriptor = socket_.load(std::memory_order_acquire);
-    if (descriptor < 0 || SendTimedOut()) {
-        return -1;
-    }
-    switch (net::SendAll(descriptor, bytes, length, kSendTimeoutMilliseconds, net::WhileConnecting::kFail)) {
-        case net::SendOutcome::kSent:
-            return static_cast<int>(length);
-        case net::SendOutcome::kTimedOut:
-            sendTimedOut_.store(true, std::memory_order_release);
-            return -1;
-        case net::SendOutcome::kFailed:
-            break;
-    }
-    // The peer is gone; its connection thread sees the end on its next receive.
-    return -1;
 }
 
 int CMySock::Receive(void* buffer, size_t size) {
@@ -141,10 +120,6 @@ std::string CMySock::PeerAddressText() const {
     return text;
 }
 
-uint32_t CMySock::PeerAddress() const {
-    return peerAddress_.load(std::memory_order_acquire);
-}
-
 uint16_t CMySock::LocalPort() const {
     sockaddr_in local{};
     socklen_t localLength = sizeof(local);
@@ -154,4 +129,4 @@ uint16_t CMySock::LocalPort() const {
     return ntohs(local.sin_port);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -9,16 +9,14 @@
 
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One TCP socket, non-blocking with TCP_NODELAY and SO_REUSEADDR. The base lock is the send lock:
-// one whole message is written under it, so messages from different threads never interleave, and
+// one whole message is queued under it, so messages from different threads never interleave, and
 // closing takes it too, so no send ever reaches a descriptor that was closed and reused.
 class CMySock : public CCriticalSection {
 public:
     static constexpr int kListenBacklog = 5;
-    // A message that cannot be written whole within this time drops the connection.
-    static constexpr int kSendTimeoutMilliseconds = 2000;
 
     CMySock();
     ~CMySock() override;
@@ -33,19 +31,15 @@ public:
     // Accepts one pending connection of the listening socket, closing any socket held before.
     virtual bool Accept(CMySock& listening);
 
-    // Writes the whole message, waiting for the socket to become writable, bounded by
-    // kSendTimeoutMilliseconds; the length on success, -1 on failure. After a time-out every further
-    // send fails at once.
-    int Send(const void* bytes, size_t length);
     int Receive(void* buffer, size_t size);
     std::string PeerAddressText() const;
-    // The peer's IPv4 address in host byte order.
-    uint32_t PeerAddress() const;
     // The local port, for a socket bound with port 0.
     uint16_t LocalPort() const;
-    bool SendTimedOut() const { return sendTimedOut_.load(std::memory_order_acquire); }
+    // The IPv4 address of the peer, in network byte order.
+    uint32_t PeerAddress() const { return peerAddress_.load(std::memory_order_acquire); }
 
 protected:
+    int Descriptor() const { return socket_.load(std::memory_order_acquire); }
     // Takes a descriptor from accept and resets the per-connection state; the caller holds the lock.
     void Adopt(int descriptor, const sockaddr_in& peer);
 
@@ -54,8 +48,7 @@ private:
 
     std::atomic<int> socket_{-1};
     sockaddr_in address_{};
-    std::atomic<bool> sendTimedOut_{false};
-    // Read by other threads (bans, mutes) while the connection runs.
+    // Read by other threads (bans, mutes, the per-address limit) while the connection runs.
     std::atomic<uint32_t> peerAddress_{0};
 };
 
@@ -69,4 +62,4 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

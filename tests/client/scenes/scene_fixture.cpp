@@ -7,6 +7,8 @@
 #include "common/time/millisecond_clock.h"
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::client {
+
 namespace scenes_test {
 
 namespace {
@@ -126,3 +128,5 @@ std::string Sjis(const char* utf8) {
 }
 
 }  // namespace scenes_test
+
+}  // namespace skarn::client

@@ -11,6 +11,8 @@
 #include "tests/client/scenes/scene_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -227,3 +229,5 @@ TEST_F(TitleSceneTest, AcceptedLoginSwitchesToTheLobby) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

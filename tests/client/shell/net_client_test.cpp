@@ -10,6 +10,8 @@
 #include "common/text/text_table.h"
 #include "engine/app/platform.h"
 
+namespace skarn::client {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -146,3 +148,5 @@ TEST(NetClientConnectTest, AHostThatCannotBeUsedShowsTheBoxAndFails) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

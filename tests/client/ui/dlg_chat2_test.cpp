@@ -8,6 +8,8 @@
 #include "client/shell/scene.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
 namespace protocol = skarn::protocol;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

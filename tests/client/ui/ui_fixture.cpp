@@ -11,6 +11,19 @@
 #include "tests/support/sdl_events.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::BattleOrders;
+using client::BattleStart;
+using client::BattleView;
+using client::CreateUiResources;
+using client::GameInit;
+using client::GameInput;
+using client::kDefaultWeaponTable;
+using client::languageEnglish;
+using client::ReleaseUiResources;
+using client::textFont;
+using engine::CFont;
+using engine::CTextInput;
 
 void UiTest::SetUpTestSuite() {
     GameInit();

@@ -14,6 +14,8 @@
 #include "tests/engine/dialog/dialog_driver.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using dialog::ControlKind;
@@ -426,3 +428,5 @@ TEST(DialogQueueTest, AbandoningReleasesWaitingCallersAndRefusesLaterOnes) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

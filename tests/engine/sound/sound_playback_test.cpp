@@ -17,6 +17,8 @@
 #include "tests/engine/sound/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::test::DiskAudioOutput;
@@ -255,3 +257,5 @@ TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceTheBoxShowsOnceAndLoadsFail) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -10,6 +10,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
 
+namespace skarn::engine {
+
 namespace {
 
 class TextInputTest : public skarn::test::OffscreenEngineTest {
@@ -206,3 +208,5 @@ TEST_F(ClipboardTest, GetTextConvertsAndCutsOnACharacterBoundary) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

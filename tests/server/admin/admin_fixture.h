@@ -18,9 +18,20 @@ inline constexpr char kBannedAddress[] = "127.0.0.2";
 inline constexpr char kNeighbourAddress[] = "127.0.0.3";
 inline constexpr char kOutsideAddress[] = "127.0.0.4";
 
+// Settings with the boss word, which AdministratorClient uses, and the given further lines.
+inline std::string SettingsWithBossWord(const std::string& more = "") {
+    return "[Setting]\nBossCommand=/tqii-\n" + more;
+}
+// A server with the boss word set.
+inline ServerProcess::Options AdminServerOptions(const std::string& moreSettings = "") {
+    ServerProcess::Options options;
+    options.settings = SettingsWithBossWord(moreSettings);
+    return options;
+}
+
 inline TestClient::Options From(const char* address) {
     TestClient::Options options;
-    options.localAddress = address;
+    options.sourceAddress = address;
     return options;
 }
 

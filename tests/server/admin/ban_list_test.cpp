@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.h"
 
 namespace skarn::test {
+using namespace skarn::server;
 namespace {
 
 struct RangeCase {

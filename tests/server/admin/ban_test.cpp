@@ -9,7 +9,7 @@ namespace {
 
 TEST(BanTest, BanBySlotKicksAndRefusesTheAddressAtAcceptAcrossARestart) {
     TempDir folder;
-    ServerProcess::Options options;
+    ServerProcess::Options options = AdminServerOptions();
     options.folder = folder.Path();
     {
         ServerProcess server(options);
@@ -46,7 +46,7 @@ TEST(BanTest, BanBySlotKicksAndRefusesTheAddressAtAcceptAcrossARestart) {
 }
 
 TEST(BanTest, RangeBanKicksEveryoneInsideAndUnbanLetsThemBack) {
-    ServerProcess server;
+    ServerProcess server(AdminServerOptions());
     auto admin = AdministratorClient(server.Port(), "admin");
     auto inside = LoggedInClient(server.Port(), "inside", From(kBannedAddress));
     auto neighbour = LoggedInClient(server.Port(), "neighbour", From(kNeighbourAddress));

@@ -46,8 +46,7 @@ std::vector<protocol::Bytes> ChatThenChannel(TestClient& sender, TestClient& lis
 }
 
 TEST(MuteTest, MutedChatReachesNobodyCommandsStillWorkAndTheMuteFollowsTheAddress) {
-    ServerProcess::Options options;
-    options.settings = "[Setting]\nPassword=letmein\n";
+    ServerProcess::Options options = AdminServerOptions("Password=letmein\n");
     ServerProcess server(options);
     auto admin = AdministratorClient(server.Port(), "admin");
     auto listener = LoggedInClient(server.Port(), "listener");
@@ -77,7 +76,7 @@ TEST(MuteTest, MutedChatReachesNobodyCommandsStillWorkAndTheMuteFollowsTheAddres
 }
 
 TEST(MuteTest, MutedTeamChatInAChannelReachesNobody) {
-    ServerProcess server;
+    ServerProcess server(AdminServerOptions());
     auto admin = AdministratorClient(server.Port(), "admin");
     auto muted = LoggedInClient(server.Port(), "muted", From(kBannedAddress));
     auto mate = LoggedInClient(server.Port(), "mate");
