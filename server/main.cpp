@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/math/cmath.h"
+#include "common/text/text_table.h"
 #include "server/admin/reload.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     InstallQuitSignalHandlers();
     CMath::Init();
     const ServerSettings settings = LoadServerSettings();
+    skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
+                                              : skarn::text::Language::kJapanese);
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 
     CServerDialog dialog;

@@ -58,7 +58,9 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "Password=\n"
                      "; Command word that makes any player who types it a boss-fleet administrator.\n"
                      "; Off when empty or missing (the default); set a word only you know to use it.\n"
-                     "BossCommand=\n");
+                     "BossCommand=\n"
+                     "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
+                     "Language=0\n");
 }
 
 }  // namespace skarn::assets

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "common/text/text_table.h"
+#include "server/lobby/server_texts.h"
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
@@ -165,10 +165,10 @@ bool SilencedByMute(ServerTables& tables, CClientComm& connection) {
     if (state->notify) {
         if (state->remaining) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*state->remaining).count();
-            tables.ReplySentOnly(&connection, "You are muted for %lld more min.",
+            tables.ReplySentOnly(&connection, text::kMutedForNotice.c_str(),
                                  static_cast<long long>(MinutesLeft(seconds)));
         } else {
-            tables.ReplySentOnly(&connection, "You are muted until an operator unmutes you.");
+            tables.ReplySentOnly(&connection, "%s", text::kMutedNotice.c_str());
         }
     }
     return true;

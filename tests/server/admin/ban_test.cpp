@@ -1,7 +1,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "common/text/text_table.h"
+#include "server/lobby/server_texts.h"
 #include "tests/server/admin/admin_fixture.h"
 
 namespace skarn::test {

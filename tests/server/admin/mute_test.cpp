@@ -1,4 +1,3 @@
-#include "common/text/text_table.h"
 #include "tests/server/admin/admin_fixture.h"
 
 namespace skarn::test {
@@ -46,7 +45,7 @@ std::vector<protocol::Bytes> ChatThenChannel(TestClient& sender, TestClient& lis
 }
 
 TEST(MuteTest, MutedChatReachesNobodyCommandsStillWorkAndTheMuteFollowsTheAddress) {
-    ServerProcess::Options options = AdminServerOptions("Password=letmein\n");
+    ServerProcess::Options options = AdminServerOptions("Password=letmein\nLanguage=1\n");
     ServerProcess server(options);
     auto admin = AdministratorClient(server.Port(), "admin");
     auto listener = LoggedInClient(server.Port(), "listener");
@@ -60,7 +59,7 @@ TEST(MuteTest, MutedChatReachesNobodyCommandsStillWorkAndTheMuteFollowsTheAddres
     // Dice does nothing, other commands answer.
     muted->Send(ChatRequest("/dice"));
     muted->Send(ChatRequest("/login letmein"));
-    EXPECT_TRUE(ReceivesServerLine(*muted, text::kAdministratorMode.Cp932()));
+    EXPECT_TRUE(ReceivesServerLine(*muted, "Administrator mode on"));
     EXPECT_TRUE(ChatTexts(ChatThenChannel(*muted, *listener, "after dice", 1)).empty());
 
     muted->Close();
@@ -76,7 +75,7 @@ TEST(MuteTest, MutedChatReachesNobodyCommandsStillWorkAndTheMuteFollowsTheAddres
 }
 
 TEST(MuteTest, MutedTeamChatInAChannelReachesNobody) {
-    ServerProcess server(AdminServerOptions());
+    ServerProcess server(AdminServerOptions("Language=1\n"));
     auto admin = AdministratorClient(server.Port(), "admin");
     auto muted = LoggedInClient(server.Port(), "muted", From(kBannedAddress));
     auto mate = LoggedInClient(server.Port(), "mate");
