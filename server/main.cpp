@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
 
     InstallQuitSignalHandlers();
-    CMath::Init();
+    skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
     skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
                                               : skarn::text::Language::kJapanese);
