@@ -19,6 +19,7 @@ public:
 
     void Update() override;
     void Draw() override;
+    bool DrawsEveryFrame() const override { return false; }
     void Receive(const uint8_t* message, size_t length) override;
     // What the server sends to the lobby; a lobby position outside 0..119 changes nothing.
     void On(const skarn::protocol::ChannelInfo& info);

@@ -24,6 +24,7 @@ public:
 
     void Update() override;
     void Draw() override;
+    bool DrawsEveryFrame() const override { return false; }
     void Receive(const uint8_t* message, size_t length) override;
     // The server's greeting asks for the login; its result ends the attempt.
     void On(const skarn::protocol::KeepAlive& keepAlive);
