@@ -100,6 +100,18 @@ private:
     X(kChatToTeamFormat, "%s(→%s) : %s")                                                      \
     X(kInfinity, "∞")                                                                         \
     X(kDigitsFontCharacters, "():/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ∞")                     \
+    /* client: replays */                                                                     \
+    X(kReplayCaption, "リプレイ")                                                             \
+    X(kReplayListCaption, "リプレイ一覧")                                                     \
+    X(kReplayPlay, "再生")                                                                    \
+    X(kReplayEnded, "再生終了")                                                               \
+    X(kReplayNoFiles, "リプレイはありません")                                                 \
+    X(kReplayUnreadable, "ファイルを読めません。")                                            \
+    X(kReplayNotReplay, "リプレイファイルではありません。")                                   \
+    X(kReplayWrongVersion, "形式バージョン%dのリプレイです。このクライアントは%dを再生します。") \
+    X(kReplayTruncated, "ファイルが途中で切れています。%sまで再生します。")                  \
+    X(kReplayOutOfOrder, "記録の時刻順が乱れています。%sまで再生します。")                   \
+    X(kReplayBadRecord, "壊れた記録があります。%sまで再生します。")                           \
     /* engine */                                                                              \
     X(kScreenMode24BitUnsupported, "24Bitの画面モードはDirectX8.1ではサポートされていません") \
     X(kGraphicsNotInstalled, "DirectX8.1が正しくインストールされていない可能性があります")    \

@@ -6,8 +6,11 @@ if(TARGET skarn_client_core AND TARGET Skarn_Server)
   target_link_libraries(battle_e2e_client PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,skarn_client_core>")
   target_include_directories(battle_e2e_client PRIVATE ${CMAKE_SOURCE_DIR})
 
+  # The replay checks read the files with the client's own reader.
   add_executable(battle_e2e_tests ${CMAKE_CURRENT_SOURCE_DIR}/battle_two_clients_test.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/lobby_client_process.cpp)
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/lobby_client_process.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/replay_samples.cpp
+                                  ${CMAKE_SOURCE_DIR}/client/replay/replay_format.cpp)
   set_target_properties(battle_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(battle_e2e_tests PRIVATE skarn_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(battle_e2e_tests PRIVATE SKARN_BIN_DIR="${SKARN_BIN_DIR}"
