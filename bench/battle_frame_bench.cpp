@@ -34,6 +34,29 @@
 #include "engine/input/input.h"
 #include "engine/input/text_input.h"
 
+using skarn::client::Battle;
+using skarn::client::BattleStart;
+using skarn::client::CreateUiResources;
+using skarn::client::GameInput;
+using skarn::client::ReleaseUiResources;
+using skarn::client::Scene;
+using skarn::client::SceneBattle;
+namespace battle = skarn::client::battle;
+using skarn::client::currentScene;
+using skarn::client::frameTime;
+using skarn::client::hudFont;
+using skarn::client::textFont;
+using skarn::client::UITextBox;
+using skarn::engine::CApplication;
+using skarn::engine::CFont;
+using skarn::engine::CFontBuffer;
+using skarn::engine::CFontSprite;
+using skarn::engine::CGraphics;
+using skarn::engine::CSurface;
+namespace DeviceFlags = skarn::engine::DeviceFlags;
+using skarn::engine::CTextInput;
+using skarn::engine::Rect;
+
 namespace {
 
 namespace protocol = skarn::protocol;

@@ -98,6 +98,7 @@ extern "C" void* realloc(void* pointer, size_t size) {
 }
 
 namespace skarn::bench {
+using engine::CGraphics;
 
 int64_t WallNanoseconds() {
     return ClockNanoseconds(CLOCK_MONOTONIC);

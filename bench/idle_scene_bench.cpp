@@ -22,6 +22,28 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/surface.h"
 
+using skarn::client::CreateScene;
+using skarn::client::CreateUiResources;
+using skarn::client::currentScene;
+using skarn::client::DestroyCurrentScene;
+using skarn::client::hudFont;
+using skarn::client::kFramesPerSecond;
+using skarn::client::kSceneLobby;
+using skarn::client::kSceneTitle;
+using skarn::client::kScreenHeight;
+using skarn::client::kScreenWidth;
+using skarn::client::ReleaseUiResources;
+using skarn::client::RunFrame;
+using skarn::client::textFont;
+using skarn::engine::CApplication;
+using skarn::engine::CFont;
+using skarn::engine::CFontBuffer;
+using skarn::engine::CFontSprite;
+using skarn::engine::CGraphics;
+using skarn::engine::CSurface;
+namespace DeviceFlags = skarn::engine::DeviceFlags;
+namespace dialog = skarn::engine::dialog;
+
 namespace {
 
 using skarn::bench::FrameSamples;

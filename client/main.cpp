@@ -3,6 +3,12 @@
 #include "client/shell/game_main.h"
 #include "engine/app/application.h"
 
+using skarn::client::ApplyCommandLine;
+using skarn::client::GameInit;
+using skarn::client::GameMain;
+using skarn::client::LaunchStatus;
+using skarn::engine::CApplication;
+
 namespace {
 
 constexpr int kUsageStatus = 2;

@@ -56,8 +56,11 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "[Setting]\n"
                      "; Password of the administrators' /login chat command; empty turns /login off.\n"
                      "Password=\n"
-                     "; Command word that makes a player a boss-fleet administrator; empty turns it off.\n"
-                     "BossCommand=\n");
+                     "; Command word that makes any player who types it a boss-fleet administrator.\n"
+                     "; Off when empty or missing (the default); set a word only you know to use it.\n"
+                     "BossCommand=\n"
+                     "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
+                     "Language=0\n");
 }
 
 }  // namespace skarn::assets

@@ -6,6 +6,8 @@
 #include "common/protocol/messages.h"
 #include "common/protocol/stream_framer.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -72,8 +74,8 @@ void Playback::Advance(BattleState& battle, uint32_t wallMilliseconds) {
         paused_ = paused_ || Ended();
         return;
     }
-    const uint64_t scaled = uint64_t{wallMilliseconds} * static_cast<uint32_t>(kSpeedPercents[speedIndex_]) +
-                            hundredths_;
+    const uint64_t scaled =
+        uint64_t{wallMilliseconds} * static_cast<uint32_t>(kSpeedPercents[speedIndex_]) + hundredths_;
     hundredths_ = static_cast<uint32_t>(scaled % kPercent);
     const uint64_t target = std::min<uint64_t>(clock_ + scaled / kPercent, Length());
     StepTo(battle, static_cast<uint32_t>(target));
@@ -117,7 +119,8 @@ void Playback::NoteSent(const Bytes& message) {
     const protocol::ByteSpan bytes(message.data(), message.size());
     int fleet = -1;
     if (message[0] == protocol::opcode::kCreateUnit) {
-        if (const auto created = protocol::CreateUnit::Read(bytes); created && IsFleetSlot(created->newUnit)) {
+        if (const auto created = protocol::CreateUnit::Read(bytes);
+            created && IsFleetSlot(created->newUnit)) {
             fleet = created->sourceUnit;
             splitSlot_ = created->newUnit;
         }
@@ -140,11 +143,14 @@ bool IsWholeServerMessage(const Bytes& message) {
     protocol::StreamFramer framer(protocol::Direction::kToClient);
     size_t framed = 0;
     bool whole = false;
-    framer.Feed(protocol::ByteSpan(message.data(), message.size()), [&](const protocol::FramedMessage& found) {
-        ++framed;
-        whole = found.bytes.size() == message.size();
-    });
+    framer.Feed(protocol::ByteSpan(message.data(), message.size()),
+                [&](const protocol::FramedMessage& found) {
+                    ++framed;
+                    whole = found.bytes.size() == message.size();
+                });
     return framed == 1 && whole;
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -7,6 +7,8 @@
 #include "client/battle/battle_state.h"
 #include "client/replay/replay_format.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 // The model moves in steps of one frame of a live battle, whatever the speed, so that a replay at
@@ -67,7 +69,7 @@ private:
     bool english_;
     size_t next_ = 0;
     uint32_t clock_ = 0;
-    uint32_t modelTime_ = 0;  // the last frame the model ran, a whole number of steps
+    uint32_t modelTime_ = 0;   // the last frame the model ran, a whole number of steps
     uint32_t hundredths_ = 0;  // of a millisecond, carried between frames at 0.5 x
     int speedIndex_ = kNormalSpeed;
     bool paused_ = false;
@@ -75,3 +77,5 @@ private:
 };
 
 }  // namespace replay
+
+}  // namespace skarn::client

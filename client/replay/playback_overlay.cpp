@@ -11,7 +11,14 @@
 #include "engine/graphics/primitive.h"
 #include "engine/graphics/render_states.h"
 
+namespace skarn::client {
+
 namespace replay {
+
+using engine::CFontBuffer;
+using engine::CFontSprite;
+using engine::CPrimitive;
+using engine::kBlendAlpha;
 
 namespace {
 
@@ -46,11 +53,11 @@ bool Inside(const Rect& r, int x, int y) {
 
 }  // namespace
 
-PlaybackOverlay::PlaybackOverlay(bool english) {
+PlaybackOverlay::PlaybackOverlay() {
     labels_ = std::make_unique<LabelAtlas>(kLabelCellHeight, kLabelAtlasSize, 1);
-    endedCell_ = labels_->Add(kEndedText.In(english), kEndedColour);
+    endedCell_ = labels_->Add(text::kReplayEnded.c_str(), kEndedColour);
     CFontBuffer* characters = CFontBuffer::Create(kFontCharacters);
-    font_ = CFontSprite::Create(characters, kFontCharactersPerFrame, false, skarn::text::kFixedGothicFace.c_str(),
+    font_ = CFontSprite::Create(characters, kFontCharactersPerFrame, false, text::kFixedGothicFace.c_str(),
                                 kFontSize, false);
     characters->Release();
 }
@@ -85,9 +92,10 @@ OverlayAction PlaybackOverlay::ActionAt(int x, int y, uint32_t length) {
 
 void PlaybackOverlay::Draw(const Playback& playback, bool fogShown) const {
     const uint32_t length = playback.Length();
-    const int played = length == 0 ? kTimeBar.right - kTimeBar.left
-                                   : static_cast<int>(static_cast<uint64_t>(playback.Clock()) *
-                                                      static_cast<uint64_t>(kTimeBar.right - kTimeBar.left) / length);
+    const int played = length == 0
+                           ? kTimeBar.right - kTimeBar.left
+                           : static_cast<int>(static_cast<uint64_t>(playback.Clock()) *
+                                              static_cast<uint64_t>(kTimeBar.right - kTimeBar.left) / length);
     CPrimitive::Begin(kBlendAlpha);
     CPrimitive::FillBox(kStrip, kStripColour);
     for (int k = 0; k < static_cast<int>(kSpeedPercents.size()); ++k) {
@@ -97,7 +105,8 @@ void PlaybackOverlay::Draw(const Playback& playback, bool fogShown) const {
     CPrimitive::FillBox(kPauseButton, playback.Paused() ? kChosenColour : kButtonColour);
     CPrimitive::Box(kPauseButton, kFrameColour);
     CPrimitive::FillBox(kTimeBar, kBarColour);
-    CPrimitive::FillBox({kTimeBar.left, kTimeBar.top, kTimeBar.left + played, kTimeBar.bottom}, kPlayedColour);
+    CPrimitive::FillBox({kTimeBar.left, kTimeBar.top, kTimeBar.left + played, kTimeBar.bottom},
+                        kPlayedColour);
     CPrimitive::Box(kTimeBar, kFrameColour);
     CPrimitive::End();
 
@@ -105,7 +114,8 @@ void PlaybackOverlay::Draw(const Playback& playback, bool fogShown) const {
         font_->Reset();
         for (int k = 0; k < static_cast<int>(kSpeedLabels.size()); ++k) {
             const Rect button = SpeedButton(k);
-            font_->DrawPlainString(button.left + kTextInset, button.top + 3, kFlat, kTextColour, kSpeedLabels[k]);
+            font_->DrawPlainString(button.left + kTextInset, button.top + 3, kFlat, kTextColour,
+                                   kSpeedLabels[k]);
         }
         font_->DrawPlainString(kPauseButton.left + kTextInset, kPauseButton.top + 3, kFlat, kTextColour,
                                playback.Paused() ? "PLAY" : "PAUSE");
@@ -124,3 +134,5 @@ void PlaybackOverlay::Draw(const Playback& playback, bool fogShown) const {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -5,8 +5,15 @@
 
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::engine {
 class CFontSprite;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
 class LabelAtlas;
+
+using engine::Rect;
 
 namespace replay {
 
@@ -32,7 +39,7 @@ public:
     static constexpr int kButtonGap = 4;
     static constexpr Rect kPauseButton = {232, kButtonTop, 292, kButtonBottom};
 
-    explicit PlaybackOverlay(bool english);
+    PlaybackOverlay();
     ~PlaybackOverlay();
     PlaybackOverlay(const PlaybackOverlay&) = delete;
     PlaybackOverlay& operator=(const PlaybackOverlay&) = delete;
@@ -45,8 +52,10 @@ public:
 
 private:
     std::unique_ptr<LabelAtlas> labels_;
-    CFontSprite* font_ = nullptr;
+    engine::CFontSprite* font_ = nullptr;
     int endedCell_ = -1;
 };
 
 }  // namespace replay
+
+}  // namespace skarn::client

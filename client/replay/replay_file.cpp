@@ -11,6 +11,8 @@
 #include "client/replay/replay_texts.h"
 #include "engine/input/cp932_conversion.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -40,29 +42,23 @@ std::string ClockText(uint32_t milliseconds) {
     return text;
 }
 
-std::string FaultText(const ParsedReplay& replay, bool english) {
+std::string FaultText(const ParsedReplay& replay, text::Language language) {
     const std::string playsTo = ClockText(Length(replay));
     switch (replay.fault) {
         case Fault::kNone:
             return {};
         case Fault::kUnreadable:
-            return english ? "The file cannot be read." : skarn::text::kReplayUnreadable.Cp932();
+            return text::kReplayUnreadable.Cp932(language);
         case Fault::kNotReplay:
-            return english ? "This is not a replay file." : skarn::text::kReplayNotReplay.Cp932();
+            return text::kReplayNotReplay.Cp932(language);
         case Fault::kWrongVersion:
-            return FormatVersions(english ? "This replay has format version %d; this client plays version %d."
-                                  : skarn::text::kReplayWrongVersion.c_str(),
-                          replay.version);
+            return FormatVersions(text::kReplayWrongVersion.Cp932(language).c_str(), replay.version);
         case Fault::kTruncated:
-            return Format(english ? "The file is cut short; it plays up to %s." : skarn::text::kReplayTruncated.c_str(),
-                          playsTo);
+            return Format(text::kReplayTruncated.Cp932(language).c_str(), playsTo);
         case Fault::kOutOfOrder:
-            return Format(english ? "Its records are out of time order; it plays up to %s."
-                                  : skarn::text::kReplayOutOfOrder.c_str(),
-                          playsTo);
+            return Format(text::kReplayOutOfOrder.Cp932(language).c_str(), playsTo);
         case Fault::kBadRecord:
-            return Format(english ? "A record is damaged; it plays up to %s." : skarn::text::kReplayBadRecord.c_str(),
-                          playsTo);
+            return Format(text::kReplayBadRecord.Cp932(language).c_str(), playsTo);
     }
     return {};
 }
@@ -85,9 +81,9 @@ LoadedReplay LoadReplay(const std::string& path) {
     return loaded;
 }
 
-std::string FaultMessage(const LoadedReplay& replay, bool english) {
+std::string FaultMessage(const LoadedReplay& replay, text::Language language) {
     // File names come from the system in UTF-8; the box shows Shift-JIS.
-    return skarn::input::ConvertUtf8ToCp932(replay.path).cp932 + "\n" + FaultText(replay.parsed, english);
+    return engine::input::ConvertUtf8ToCp932(replay.path).cp932 + "\n" + FaultText(replay.parsed, language);
 }
 
 std::vector<Listing> ListReplays(const std::string& folder) {
@@ -111,3 +107,5 @@ std::vector<Listing> ListReplays(const std::string& folder) {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

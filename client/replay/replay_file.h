@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "client/replay/replay_format.h"
+#include "common/text/text_table.h"
+
+namespace skarn::client {
 
 namespace replay {
 
@@ -16,7 +19,7 @@ struct LoadedReplay {
 LoadedReplay LoadReplay(const std::string& path);
 
 // The box and standard-error text for a file with a fault: its path, then what is wrong.
-std::string FaultMessage(const LoadedReplay& replay, bool english);
+std::string FaultMessage(const LoadedReplay& replay, text::Language language);
 
 // One playable file of the replay folder, as the list shows it.
 struct Listing {
@@ -30,3 +33,5 @@ struct Listing {
 std::vector<Listing> ListReplays(const std::string& folder);
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -192,3 +194,5 @@ ParsedReplay Parse(const uint8_t* data, size_t size) {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace skarn::client {
+
 namespace replay {
 
 using Bytes = std::vector<uint8_t>;
@@ -95,3 +97,5 @@ inline uint32_t Length(const ParsedReplay& replay) {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

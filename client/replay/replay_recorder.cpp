@@ -7,6 +7,8 @@
 #include "common/protocol/messages.h"
 #include "common/time/millisecond_clock.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -168,3 +170,5 @@ void Recorder::Stop() {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

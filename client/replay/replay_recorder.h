@@ -12,6 +12,8 @@
 #include "client/shell/message_observer.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 inline constexpr char kReplayFolder[] = "replay";
@@ -62,3 +64,5 @@ private:
 Recorder& ProgramRecorder();
 
 }  // namespace replay
+
+}  // namespace skarn::client

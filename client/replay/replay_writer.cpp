@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace skarn::client {
+
 namespace replay {
 
 bool Writer::Open(const std::string& path, const Header& header, uint32_t now) {
@@ -82,3 +84,5 @@ void Writer::Close() {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

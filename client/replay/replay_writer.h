@@ -5,6 +5,8 @@
 
 #include "client/replay/replay_format.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 // Writes one replay file: the header at once, records through a buffer that goes to the file when a
@@ -43,3 +45,5 @@ private:
 };
 
 }  // namespace replay
+
+}  // namespace skarn::client

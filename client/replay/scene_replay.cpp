@@ -10,6 +10,8 @@
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 namespace {
@@ -26,6 +28,8 @@ ChosenReplay& Chosen() {
     return chosen;
 }
 
+}  // namespace
+
 Scene* CreateChosenReplayScene() {
     ChosenReplay& chosen = Chosen();
     std::unique_ptr<LoadedReplay> replay;
@@ -38,18 +42,12 @@ Scene* CreateChosenReplayScene() {
     if (replay == nullptr) {
         return nullptr;
     }
-    Battle().Start(StartOf(replay->parsed.header, languageEnglish != 0));
+    Battle().Start(StartOf(replay->parsed.header, text::IsEnglish()));
     return new SceneReplay(std::move(*replay), leaveProgram);
 }
 
-const SceneRegistration registration(kSceneReplay, CreateChosenReplayScene);
-
-}  // namespace
-
 SceneReplay::SceneReplay(LoadedReplay replay, bool leaveProgram)
-    : playback_(std::move(replay.parsed), *this, languageEnglish != 0),
-      overlay_(languageEnglish != 0),
-      leaveProgram_(leaveProgram) {
+    : playback_(std::move(replay.parsed), *this, text::IsEnglish()), leaveProgram_(leaveProgram) {
     lastFrame_ = frameTime.load(std::memory_order_acquire);
     playback_.Restart(Battle());
 }
@@ -129,7 +127,8 @@ void SceneReplay::HandleClick(BattleState& battle) {
     if (!input.Check(CInput::kMouseLeft, CInput::kPressed)) {
         return;
     }
-    const OverlayAction action = PlaybackOverlay::ActionAt(input.GetMouseX(), input.GetMouseY(), playback_.Length());
+    const OverlayAction action =
+        PlaybackOverlay::ActionAt(input.GetMouseX(), input.GetMouseY(), playback_.Length());
     switch (action.kind) {
         case OverlayAction::kSpeed:
             playback_.SetSpeedIndex(action.speedIndex);
@@ -153,7 +152,7 @@ void SceneReplay::Draw() {
 
 void SceneReplay::Leave() {
     if (leaveProgram_) {
-        CApplication::Quit();
+        engine::CApplication::Quit();
     } else {
         pendingSceneId.store(kSceneTitle, std::memory_order_release);
     }
@@ -170,12 +169,13 @@ void PlayReplay(LoadedReplay replay, bool leaveProgram) {
 }
 
 bool OpenReplay(const std::string& path, bool leaveProgram) {
-    const bool english = languageEnglish != 0;
     LoadedReplay replay = LoadReplay(path);
     if (replay.parsed.fault != Fault::kNone) {
-        const std::string message = FaultMessage(replay, english);
-        std::fprintf(stderr, "replay: %s: %s\n", path.c_str(), FaultText(replay.parsed, true).c_str());
-        CApplication::ShowMessage(MessageBoxStyle::kOk, kCaptionText.In(english), "%s", message.c_str());
+        const std::string message = FaultMessage(replay, text::CurrentLanguage());
+        std::fprintf(stderr, "replay: %s: %s\n", path.c_str(),
+                     FaultText(replay.parsed, text::Language::kEnglish).c_str());
+        engine::CApplication::ShowMessage(engine::MessageBoxStyle::kOk, text::kReplayCaption.c_str(), "%s",
+                                          message.c_str());
         if (Refused(replay.parsed.fault)) {
             return false;
         }
@@ -185,3 +185,5 @@ bool OpenReplay(const std::string& path, bool leaveProgram) {
 }
 
 }  // namespace replay
+
+}  // namespace skarn::client

@@ -8,6 +8,8 @@
 #include "client/replay/playback_overlay.h"
 #include "client/replay/replay_file.h"
 
+namespace skarn::client {
+
 namespace replay {
 
 // The battle scene on a recording: the recorded received messages drive the model at their times,
@@ -60,6 +62,9 @@ private:
     uint32_t lastFrame_ = 0;
 };
 
+// The scene table's factory: the replay that PlayReplay chose, or null when none was.
+Scene* CreateChosenReplayScene();
+
 // Makes a loaded replay the next scene: the battle model starts from its header and the scene switch
 // happens at the end of the frame. leaveProgram: Escape ends the program instead of going to the title.
 void PlayReplay(LoadedReplay replay, bool leaveProgram);
@@ -69,3 +74,5 @@ void PlayReplay(LoadedReplay replay, bool leaveProgram);
 bool OpenReplay(const std::string& path, bool leaveProgram);
 
 }  // namespace replay
+
+}  // namespace skarn::client

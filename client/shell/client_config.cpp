@@ -4,6 +4,8 @@
 
 #include "client/shell/profile.h"
 
+namespace skarn::client {
+
 int ReadLanguageSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Language", 0);
 }
@@ -33,3 +35,5 @@ std::vector<std::string> ReadServerList(const std::string& file) {
     }
     return servers;
 }
+
+}  // namespace skarn::client

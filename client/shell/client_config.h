@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace skarn::client {
+
 inline constexpr char kClientConfigFile[] = "./config.ini";
 inline constexpr int kServerListEntries = 20;
 // A server entry arrives in a 256-byte buffer.
@@ -28,3 +30,5 @@ int ReadRecordSetting(const std::string& file = kClientConfigFile);
 std::string ReadMusicPath(const char* key, const std::string& file = kClientConfigFile);
 // The non-empty [ServerList] Server0 .. Server19 entries in key order.
 std::vector<std::string> ReadServerList(const std::string& file = kClientConfigFile);
+
+}  // namespace skarn::client

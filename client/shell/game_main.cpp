@@ -26,6 +26,15 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CFontBuffer;
+using engine::CGraphics;
+using engine::CSurface;
+namespace DeviceFlags = engine::DeviceFlags;
+namespace WindowMessage = engine::WindowMessage;
+
 namespace {
 
 constexpr int kF10 = 0x79;
@@ -115,7 +124,8 @@ void GameInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput | DeviceFlags::kSound |
                              DeviceFlags::kMusic);
-    languageEnglish = ReadLanguageSetting();
+    skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
+                                                        : skarn::text::Language::kJapanese);
 }
 
 void RunFrame() {
@@ -169,3 +179,5 @@ void GameMain() {
     Release(hudFont);
     dialog::DetachDialogHost();
 }
+
+}  // namespace skarn::client

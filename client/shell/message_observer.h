@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace skarn::client {
+
 // Sees every whole message the network client hands to the scenes or sends, as bytes, on the thread
 // that handles it, and the end of each connection.
 class MessageObserver {
@@ -14,3 +16,5 @@ public:
     // Called at least once per receive pass (a few times a second), also while nothing arrives.
     virtual void OnIdle() = 0;
 };
+
+}  // namespace skarn::client

@@ -19,6 +19,11 @@
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -27,10 +32,10 @@ namespace protocol = skarn::protocol;
 constexpr int kReadableWaitMilliseconds = 300;
 // How long a send waits in all for a socket that takes no more bytes before the rest is dropped.
 constexpr int kSendStallMilliseconds = 2000;
-// The longest chat text the client sends.
-constexpr size_t kMaxChatTextBytes = 8190;
+// The longest chat text a player may send; the wire itself carries up to protocol::kMaxChatTextBytes.
+constexpr size_t kMaxPlayerChatBytes = 8190;
+static_assert(kMaxPlayerChatBytes <= protocol::kMaxChatTextBytes);
 
-constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
 
 // Splits "host" or "host:port"; false when the port is not a number from 1 to 65535.
@@ -95,9 +100,8 @@ bool CNetClient::Connect(const std::string& hostText) {
     uint16_t port = 0;
     in_addr address{};
     if (!SplitHost(hostText, host, port) || !skarn::net::ResolveIPv4(host, address)) {
-        CApplication::ShowMessage(
-            MessageBoxStyle::kOk, kErrorCaption, "%s",
-            languageEnglish != 0 ? kBadDomainEnglish : skarn::text::kDomainNotFound.c_str());
+        CApplication::ShowMessage(MessageBoxStyle::kOk, kErrorCaption, "%s",
+                                  skarn::text::kDomainNotFound.c_str());
         return false;
     }
     CloseSocket();
@@ -246,7 +250,7 @@ void CNetClient::SendLeave() {
 }
 
 void CNetClient::SendChat(int addressee, const std::string& text) {
-    if (text.size() > kMaxChatTextBytes) {
+    if (text.size() > kMaxPlayerChatBytes) {
         return;
     }
     SendMessage(protocol::Chat{static_cast<uint8_t>(addressee), text});
@@ -292,3 +296,5 @@ void CNetClient::SendEffect(int kind, int owner, int unit, int otherOwner, int o
                                  static_cast<uint8_t>(unit), static_cast<uint8_t>(otherOwner),
                                  static_cast<uint8_t>(otherUnit)});
 }
+
+}  // namespace skarn::client

@@ -9,6 +9,8 @@
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
+namespace skarn::client {
+
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
 // offers one sender per client message. Every sender builds the whole message and hands it to
 // Transmit, which tests override to record what the game sends.
@@ -84,3 +86,5 @@ private:
 
 // The program's one network client.
 CNetClient& NetClient();
+
+}  // namespace skarn::client

@@ -11,6 +11,8 @@
 #include "common/math/cmath.h"
 #include "common/protocol/messages.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -111,3 +113,5 @@ void CNetClient::SendSplit(int count) {
         }
     }
 }
+
+}  // namespace skarn::client

@@ -9,6 +9,11 @@
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
+
 namespace {
 
 std::atomic<uint8_t> networkThreadQuit{0};
@@ -71,3 +76,5 @@ void StopNetworkThread() {
         state.thread.join();
     }
 }
+
+}  // namespace skarn::client

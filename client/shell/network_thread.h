@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::client {
+
 // The receive thread: created suspended at start, resumed by every connection attempt, it feeds the
 // server's messages to the current scene until told to end or until the server closes the
 // connection, which it reports with a box and ends the program.
@@ -11,3 +13,5 @@ void ResumeNetworkThread();
 // Sets the quit flag, resumes the thread (it may never have run) and waits for it to end.
 void StopNetworkThread();
 bool NetworkThreadQuitRequested();
+
+}  // namespace skarn::client

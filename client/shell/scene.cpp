@@ -9,6 +9,8 @@
 #include "engine/input/input.h"
 #include "engine/sound/audio.h"
 
+namespace skarn::client {
+
 namespace {
 
 // Music of a scene, in percent.
@@ -48,7 +50,13 @@ void DeleteCurrentScene() {
 }
 
 std::array<SceneFactory, kSceneIds>& Factories() {
-    static std::array<SceneFactory, kSceneIds> factories{};
+    static std::array<SceneFactory, kSceneIds> factories = [] {
+        std::array<SceneFactory, kSceneIds> byId{};
+        for (const SceneTableEntry& entry : SceneTable()) {
+            byId[entry.id] = entry.create;
+        }
+        return byId;
+    }();
     return factories;
 }
 
@@ -57,7 +65,6 @@ std::array<SceneFactory, kSceneIds>& Factories() {
 std::atomic<Scene*> currentScene{nullptr};
 std::atomic<int> pendingSceneId{kNoSceneChange};
 std::atomic<uint8_t> sceneSwitchInProgress{0};
-int languageEnglish = 0;
 std::atomic<uint32_t> frameTime{0};
 CAudio* currentMusic = nullptr;
 CFontSprite* hudFont = nullptr;
@@ -123,10 +130,6 @@ SceneFactory RegisterScene(int id, SceneFactory factory) {
     return std::exchange(Factories()[id], factory);
 }
 
-SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
-    RegisterScene(id, factory);
-}
-
 Scene* CreateScene(int id) {
     if (id <= kNoSceneChange || id >= kSceneIds || Factories()[id] == nullptr) {
         return nullptr;
@@ -185,3 +188,5 @@ void DeliverToCurrentScene(const uint8_t* message, size_t length) {
         skarn::SleepMilliseconds(kScenePassPollMilliseconds);
     }
 }
+
+}  // namespace skarn::client

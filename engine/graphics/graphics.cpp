@@ -14,6 +14,8 @@
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::GlDevice;
@@ -499,3 +501,5 @@ void CGraphics::SetDepthSurface(CSurface* surface) {
 CSurface* CGraphics::GetDepthSurface() {
     return State().depthSurface;
 }
+
+}  // namespace skarn::engine

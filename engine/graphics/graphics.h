@@ -10,6 +10,8 @@
 #include "engine/graphics/quad_batch.h"
 #include "engine/graphics/render_states.h"
 
+namespace skarn::engine {
+
 class CTexture;
 class CSurface;
 
@@ -96,3 +98,5 @@ public:
     static void SetDepthSurface(CSurface* surface);
     static CSurface* GetDepthSurface();
 };
+
+}  // namespace skarn::engine

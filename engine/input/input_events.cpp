@@ -7,7 +7,7 @@
 #include "engine/input/text_input.h"
 #include "engine/input/text_input_device.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 namespace {
 
 skarn::engine::CallbackHandle observerHandle = 0;
@@ -154,4 +154,4 @@ void ShutDownInput() {
     StopTextInput();
 }
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

@@ -7,7 +7,7 @@
 
 #include "engine/input/input.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 // What the pump has produced so far: which polled keys are down, the mouse and the window's focus.
 struct DeviceState {
@@ -39,4 +39,4 @@ void ShutDownInput();
 // first input calls of the game, so no step of the frame's bring-up has to know about input.
 void FollowWindow();
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

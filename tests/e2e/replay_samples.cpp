@@ -10,6 +10,8 @@
 
 namespace skarn::test {
 
+namespace replay = client::replay;
+
 namespace {
 
 // Live frames come about 17 ms apart; a replay sample with no live one this close is not compared.
@@ -101,11 +103,12 @@ Comparison CompareWithLive(const std::vector<BattleSample>& replay, const std::v
                 fault << " unit " << key.first << ":" << key.second << " only in the replay";
                 continue;
             }
-            const int distance = std::max(std::abs(unit.x - other->second.x), std::abs(unit.y - other->second.y));
+            const int distance =
+                std::max(std::abs(unit.x - other->second.x), std::abs(unit.y - other->second.y));
             result.worstDistance = std::max(result.worstDistance, distance);
             if (unit.count != other->second.count || distance > tolerance) {
-                fault << " unit " << key.first << ":" << key.second << " " << unit.count << "@" << unit.x << ","
-                      << unit.y << " vs " << other->second.count << "@" << other->second.x << ","
+                fault << " unit " << key.first << ":" << key.second << " " << unit.count << "@" << unit.x
+                      << "," << unit.y << " vs " << other->second.count << "@" << other->second.x << ","
                       << other->second.y;
             }
         }

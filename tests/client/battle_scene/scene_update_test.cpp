@@ -9,6 +9,10 @@
 #include "tests/client/battle_scene/battle_scene_fixture.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::BattleLock;
+using client::CWeapon;
+namespace battle = client::battle;
 namespace {
 
 class BattleSceneUpdate : public BattleSceneTest {

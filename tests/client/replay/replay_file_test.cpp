@@ -9,6 +9,8 @@
 #include "client/replay/replay_format.h"
 #include "client/replay/replay_writer.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,3 +193,5 @@ TEST_F(ReplayWriterTest, StopsAtItsCapWithAWholeFile) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -10,6 +10,8 @@
 
 #include "common/protocol/messages.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,3 +137,5 @@ TEST_F(ReplayRecorderTest, RecordZeroRecordsNothing) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

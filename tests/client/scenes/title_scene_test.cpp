@@ -11,6 +11,8 @@
 #include "tests/client/scenes/scene_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -150,11 +152,12 @@ TEST_F(TitleSceneTest, RefusalShowsOneBoxAndNoTimeOutFollows) {
     const Case cases[] = {
         {protocol::login_result::kServerFull, 0, text::kServerCrowded.Cp932()},
         {protocol::login_result::kVersionDiffers, 0, text::kVersionDiffers.Cp932()},
-        {protocol::login_result::kServerFull, 1, "A server is crowded."},
-        {protocol::login_result::kVersionDiffers, 2, "Versions are different.\nGet new versions."},
+        {protocol::login_result::kServerFull, 1, "The server is full."},
+        {protocol::login_result::kVersionDiffers, 1,
+         "The server runs another version.\nPlease get the latest version."},
     };
     for (const Case& c : cases) {
-        languageEnglish = c.english;
+        text::SetLanguage(c.english != 0 ? text::Language::kEnglish : text::Language::kJapanese);
         BoxAnswerer boxes;
         Build();
         TypeName("pilot");
@@ -227,3 +230,5 @@ TEST_F(TitleSceneTest, AcceptedLoginSwitchesToTheLobby) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

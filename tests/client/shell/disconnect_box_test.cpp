@@ -9,6 +9,12 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/engine/dialog/dialog_driver.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+namespace dialog = engine::dialog;
+
 namespace {
 
 class DisconnectBoxTest : public skarn::test::OffscreenEngineTest {
@@ -39,3 +45,5 @@ TEST_F(DisconnectBoxTest, AServerThatClosesTheConnectionGetsTheBoxAndEndsTheProg
 }
 
 }  // namespace
+
+}  // namespace skarn::client

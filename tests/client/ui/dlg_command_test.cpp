@@ -12,6 +12,11 @@
 #include "engine/sprite/sprite.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::CTextInput;
+
 namespace {
 
 class DlgCommandTest : public skarn::test::UiTest {
@@ -159,3 +164,5 @@ TEST_F(DlgCommandTest, TheHeadersAndTheButtonsAreDrawn) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

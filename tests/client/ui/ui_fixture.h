@@ -14,6 +14,7 @@
 #include "tests/engine/core/offscreen_fixture.h"
 
 namespace skarn::test {
+using client::RecordingNetClient;
 
 class UiTest : public OffscreenEngineTest {
 protected:

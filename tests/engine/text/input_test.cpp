@@ -8,6 +8,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
 
+namespace skarn::engine {
+
 namespace {
 
 // The game's input object, as the client keeps it: one for the whole program.
@@ -190,3 +192,5 @@ TEST_F(InputTest, InactiveWindowReadsZerosAndAHeldKeyIsPressedAgainOnReturn) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine
