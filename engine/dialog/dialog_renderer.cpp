@@ -14,6 +14,7 @@
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 #include "common/text/transliteration.h"
+#include "engine/app/application.h"
 #include "engine/app/virtual_keys.h"
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
@@ -541,6 +542,16 @@ void DrawDialog(Dialog& dialog, bool blocked) {
     (void)state;
 }
 
+// The dialogs are part of the game's picture, which is scaled into the window as a whole.
+void ShowInPicture() {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+}
+
 void ApplyMouse() {
     MouseState& mouse = TheRenderer().mouse;
     ImGuiIO& io = ImGui::GetIO();
@@ -777,6 +788,7 @@ void DrawDialogs() {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ShowInPicture();
     ApplyMouse();
     ImGui::NewFrame();
     bool boxOpen = false;
