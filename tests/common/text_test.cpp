@@ -7,6 +7,7 @@
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 
+namespace skarn {
 namespace {
 
 using namespace std::string_literals;
@@ -111,3 +112,4 @@ TEST(TextTable, TheLanguageSettingPicksTheEntry) {
 }
 
 }  // namespace
+}  // namespace skarn
