@@ -31,8 +31,13 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
             return;
         }
     }
+    ApplyBattleMessage(message, length);
+}
+
+void SceneBattle::ApplyBattleMessage(const uint8_t* message, size_t length) {
+    BattleState& battle = Battle();
     BattleLock guard(battle.lock);
-    protocol::Dispatch(protocol::Direction::kToClient, bytes, *this, battle);
+    protocol::Dispatch(protocol::Direction::kToClient, protocol::ByteSpan(message, length), *this, battle);
 }
 
 void SceneBattle::On(const protocol::KeepAlive&, BattleState& battle) {
