@@ -118,6 +118,7 @@ void ServerTables::AcceptOne() {
     }
     if (slot == CClientComm::kSlots) {
         // Every slot is busy: take the connection off the queue and close it at once.
+        ServerCounters::Add(counters_.refusedFull);
         CMySock refused;
         refused.Accept(listener_);
         return;
