@@ -7,6 +7,7 @@
 #include "common/crash/crash_handler.h"
 #include "common/math/cmath.h"
 #include "common/protocol/opcodes.h"
+#include "common/text/text_table.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
 #include "server/console/quit_signal.h"
@@ -31,8 +32,10 @@ int main(int argc, char** argv) {
     }
 
     InstallQuitSignalHandlers();
-    CMath::Init();
+    skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
+    skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
+                                              : skarn::text::Language::kJapanese);
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 
     CServerDialog dialog;

@@ -68,7 +68,9 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "; Connections at a time from one IPv4 address, logged in or not; 0 means no limit.\n"
                      "MaxConnectionsPerAddress=8\n"
                      "; Comma-separated addresses that limit leaves alone (local bots and tests).\n"
-                     "TrustedAddresses=127.0.0.1\n");
+                     "TrustedAddresses=127.0.0.1\n"
+                     "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
+                     "Language=0\n");
 }
 
 }  // namespace skarn::assets

@@ -28,8 +28,6 @@ using engine::kBlendDepthOnly;
 
 namespace {
 
-const SceneRegistration registration(kSceneBattle, []() -> Scene* { return new SceneBattle; });
-
 constexpr char kLogoPicture[] = "img/blogo.bmp";
 constexpr char kUnitPicture[] = "img/unit.bmp";
 constexpr std::array<const char*, 3> kEffectSoundFiles = {"snd/bomb.wav", "snd/bomb3.wav", "snd/ecm.wav"};

@@ -34,8 +34,6 @@ using dialog::Handle;
 // A channel's group box reads "CH%d" while free and "CH%d %s" once it exists.
 constexpr size_t kFreeChannelTextBytes = 4;
 
-const SceneRegistration registration(kSceneLobby, []() -> Scene* { return new SceneLobby; });
-
 std::string Formatted(const char* format, int value) {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), format, value);
@@ -203,7 +201,7 @@ void SceneLobby::ReceiveEnterAccepted(const uint8_t* message, size_t length) {
         start.weapon1Type = battle.weapon1Type;
         start.weapon2Type = battle.weapon2Type;
     }
-    start.languageEnglish = languageEnglish != 0;
+    start.languageEnglish = text::IsEnglish();
     start.net = &net_;
     // The roster and the sighting switch come with the start; an index outside 0..19 starts nothing.
     if (!battle.Start(start)) {

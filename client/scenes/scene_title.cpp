@@ -23,15 +23,6 @@ namespace text = skarn::text;
 using dialog::DialogHost;
 
 constexpr char kErrorCaption[] = "Error";
-constexpr char kServerCrowdedEnglish[] = "A server is crowded.";
-constexpr char kVersionDiffersEnglish[] = "Versions are different.\nGet new versions.";
-constexpr char kConnectionFailedEnglish[] = "Connection failed.";
-
-const char* Localised(const char* english, const text::TextLiteral& japanese) {
-    return languageEnglish != 0 ? english : japanese.c_str();
-}
-
-const SceneRegistration registration(kSceneTitle, []() -> Scene* { return new SceneTitle; });
 
 }  // namespace
 
@@ -53,7 +44,7 @@ void SceneTitle::Update() {
         return;
     }
     if (attemptStartTime_.compare_exchange_strong(start, kNoAttempt, std::memory_order_acq_rel)) {
-        ReportFailure(Localised(kConnectionFailedEnglish, text::kConnectionFailed));
+        ReportFailure(text::kConnectionFailed.c_str());
     }
 }
 
@@ -97,8 +88,8 @@ void SceneTitle::ReceiveLoginResult(uint8_t result) {
         case protocol::login_result::kServerFull:
         case protocol::login_result::kVersionDiffers: {
             const char* reason = result == protocol::login_result::kServerFull
-                                     ? Localised(kServerCrowdedEnglish, text::kServerCrowded)
-                                     : Localised(kVersionDiffersEnglish, text::kVersionDiffers);
+                                     ? text::kServerCrowded.c_str()
+                                     : text::kVersionDiffers.c_str();
             // The attempt ends before the box, so no time-out box follows while it is open.
             if (EndAttempt()) {
                 ReportFailure(reason);

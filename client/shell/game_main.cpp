@@ -79,7 +79,8 @@ void GameInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput | DeviceFlags::kSound |
                              DeviceFlags::kMusic);
-    languageEnglish = ReadLanguageSetting();
+    skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
+                                                        : skarn::text::Language::kJapanese);
 }
 
 void RunFrame() {

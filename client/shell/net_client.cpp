@@ -36,7 +36,6 @@ constexpr int kSendStallMilliseconds = 2000;
 constexpr size_t kMaxPlayerChatBytes = 8190;
 static_assert(kMaxPlayerChatBytes <= protocol::kMaxChatTextBytes);
 
-constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
 
 // Splits "host" or "host:port"; false when the port is not a number from 1 to 65535.
@@ -101,9 +100,8 @@ bool CNetClient::Connect(const std::string& hostText) {
     uint16_t port = 0;
     in_addr address{};
     if (!SplitHost(hostText, host, port) || !skarn::net::ResolveIPv4(host, address)) {
-        CApplication::ShowMessage(
-            MessageBoxStyle::kOk, kErrorCaption, "%s",
-            languageEnglish != 0 ? kBadDomainEnglish : skarn::text::kDomainNotFound.c_str());
+        CApplication::ShowMessage(MessageBoxStyle::kOk, kErrorCaption, "%s",
+                                  skarn::text::kDomainNotFound.c_str());
         return false;
     }
     CloseSocket();

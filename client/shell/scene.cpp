@@ -50,7 +50,13 @@ void DeleteCurrentScene() {
 }
 
 std::array<SceneFactory, kSceneIds>& Factories() {
-    static std::array<SceneFactory, kSceneIds> factories{};
+    static std::array<SceneFactory, kSceneIds> factories = [] {
+        std::array<SceneFactory, kSceneIds> byId{};
+        for (const SceneTableEntry& entry : SceneTable()) {
+            byId[entry.id] = entry.create;
+        }
+        return byId;
+    }();
     return factories;
 }
 
@@ -59,7 +65,6 @@ std::array<SceneFactory, kSceneIds>& Factories() {
 std::atomic<Scene*> currentScene{nullptr};
 std::atomic<int> pendingSceneId{kNoSceneChange};
 std::atomic<uint8_t> sceneSwitchInProgress{0};
-int languageEnglish = 0;
 std::atomic<uint32_t> frameTime{0};
 CAudio* currentMusic = nullptr;
 CFontSprite* hudFont = nullptr;
@@ -123,10 +128,6 @@ SceneFactory RegisterScene(int id, SceneFactory factory) {
         return nullptr;
     }
     return std::exchange(Factories()[id], factory);
-}
-
-SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
-    RegisterScene(id, factory);
 }
 
 Scene* CreateScene(int id) {

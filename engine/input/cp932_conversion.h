@@ -1,7 +1,7 @@
 #pragma once
 
-// UTF-8 from the window system into Shift-JIS, one character at a time: a character that Shift-JIS
-// cannot hold is left out rather than sent on as garbage.
+// UTF-8 from the window system into Shift-JIS, one character at a time, transliterated: an accented
+// letter loses its accent and a character without an equivalent becomes "?".
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "common/protocol/index_checks.h"
-#include "common/text/text_table.h"
+#include "server/lobby/server_texts.h"
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 

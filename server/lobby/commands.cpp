@@ -4,9 +4,9 @@
 #include <mutex>
 #include <random>
 
-#include "common/text/text_table.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
+#include "server/lobby/server_texts.h"
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
@@ -162,7 +162,7 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
 
     if (user && !bossCommand.empty() && name == bossCommand) {
         connection->level = CClientComm::kLevelBossFleet;
-        tables.ReplySentOnly(connection, "Welcome!");
+        tables.ReplySentOnly(connection, "%s", text::kBossWelcome.c_str());
     } else if (user && name == "/login" && !arguments.empty()) {
         const std::string& password = tables.Settings().password;
         if (!password.empty() && arguments[0] == password) {

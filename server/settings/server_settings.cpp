@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 #include "common/text/text.h"
@@ -66,6 +67,9 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file) {
         file, "MaxConnectionsPerAddress", ServerSettings::kDefaultMaxConnectionsPerAddress, 0, kMaxBytes));
     settings.trustedAddresses = ParseAddressList(ReadProfileString(file, kSection, "TrustedAddresses")
                                                      .value_or(ServerSettings::kDefaultTrustedAddresses));
+    if (const auto language = ReadProfileString(file, kSection, "Language")) {
+        settings.english = std::atoi(language->c_str()) != 0;
+    }
     return settings;
 }
 

@@ -30,6 +30,8 @@ struct ServerSettings {
     int maxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;
     // IPv4 addresses in network byte order that the per-address limit leaves alone.
     std::vector<uint32_t> trustedAddresses;
+    // [Setting] Language: 0 Japanese notices and replies, any other number English.
+    bool english = false;
 };
 
 inline constexpr char kSettingsFile[] = "./setting.ini";

@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "common/text/encoding.h"
-#include "common/text/text_table.h"
 #include "server/lobby/commands.h"
+#include "server/lobby/server_texts.h"
 #include "tests/support/lobby_helpers.h"
 #include "tests/support/server_process.h"
 

@@ -1,4 +1,5 @@
 #include "tests/client/scenes/scene_fixture.h"
+#include "common/text/text_table.h"
 
 #include <atomic>
 
@@ -84,7 +85,7 @@ void SceneTest::SetUp() {
     currentScene.store(nullptr);
     pendingSceneId.store(kNoSceneChange);
     sceneSwitchInProgress.store(0);
-    languageEnglish = 0;
+    skarn::text::SetLanguage(skarn::text::Language::kJapanese);
     frameTime.store(1000);
     // The host belongs to the thread that runs the tests.
     HostState().mainThread = std::this_thread::get_id();

@@ -152,11 +152,12 @@ TEST_F(TitleSceneTest, RefusalShowsOneBoxAndNoTimeOutFollows) {
     const Case cases[] = {
         {protocol::login_result::kServerFull, 0, text::kServerCrowded.Cp932()},
         {protocol::login_result::kVersionDiffers, 0, text::kVersionDiffers.Cp932()},
-        {protocol::login_result::kServerFull, 1, "A server is crowded."},
-        {protocol::login_result::kVersionDiffers, 2, "Versions are different.\nGet new versions."},
+        {protocol::login_result::kServerFull, 1, "The server is full."},
+        {protocol::login_result::kVersionDiffers, 1,
+         "The server runs another version.\nPlease get the latest version."},
     };
     for (const Case& c : cases) {
-        languageEnglish = c.english;
+        text::SetLanguage(c.english != 0 ? text::Language::kEnglish : text::Language::kJapanese);
         BoxAnswerer boxes;
         Build();
         TypeName("pilot");

@@ -1,4 +1,5 @@
 #include "client/ui/dlg_chat2.h"
+#include "common/text/text_table.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F(DlgChat2Test, ATapBetweenTwoFramesPressesTheLeaveButton) {
 }
 
 TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
-    languageEnglish = 1;
+    skarn::text::SetLanguage(skarn::text::Language::kEnglish);
     Make();
     chat->SetChatFocus(false);
     Type("lost");

@@ -1,4 +1,5 @@
 #include "tests/client/ui/ui_fixture.h"
+#include "common/text/text_table.h"
 
 #include "client/battle/player.h"
 #include "client/shell/game_main.h"
@@ -19,7 +20,6 @@ using client::CreateUiResources;
 using client::GameInit;
 using client::GameInput;
 using client::kDefaultWeaponTable;
-using client::languageEnglish;
 using client::ReleaseUiResources;
 using client::textFont;
 using engine::CFont;
@@ -45,7 +45,7 @@ void UiTest::SetUp() {
     OffscreenEngineTest::SetUp();
     CGraphics::EndScene();
     CGraphics::SetClientStartState();
-    languageEnglish = 0;
+    text::SetLanguage(text::Language::kJapanese);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;

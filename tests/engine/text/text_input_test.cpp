@@ -47,7 +47,7 @@ protected:
     int anchor_ = 0;
 };
 
-TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersAreRefused) {
+TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(CTextInput::GetAttached(), buffer_);
     Type("a\xE3\x81\x82");  // a, あ
     Type(
@@ -56,8 +56,13 @@ TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersAreRefuse
     Pump();
     EXPECT_EQ(Text(),
               "a\x82\xA0"
-              "b%");
-    EXPECT_EQ(cursor_, 5);
+              "?b%");
+    EXPECT_EQ(cursor_, 6);
+    Type("Straße");
+    Pump();
+    EXPECT_EQ(Text(),
+              "a\x82\xA0"
+              "?b%Strasse");
 }
 
 TEST_F(TextInputTest, TwoByteCharacterIntoOneByteOfRoomIsRefusedWhole) {
@@ -200,7 +205,7 @@ TEST_F(ClipboardTest, GetTextConvertsAndCutsOnACharacterBoundary) {
     ASSERT_TRUE(CClipboard::GetText(text, sizeof text));
     EXPECT_STREQ(text,
                  "a\x82\xA0"
-                 "b");
+                 "?b");
     ASSERT_TRUE(CClipboard::GetText(text, 3));
     EXPECT_STREQ(text, "a");
     EXPECT_TRUE(CClipboard::SetText("\x93\xFA"));
