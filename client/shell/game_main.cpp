@@ -84,14 +84,20 @@ void GameInit() {
 }
 
 void RunFrame() {
-    CGraphics::Present();
-    CGraphics::ClearDepth(kDepthClearValue);
+    // Pacing, the pump and the network go on every frame; drawing and showing only when needed.
+    const bool redraw = CApplication::TakeRedraw();
+    const Scene* shown = currentScene.load(std::memory_order_acquire);
+    const bool draw = redraw || shown == nullptr || shown->DrawsEveryFrame();
+    if (draw) {
+        CGraphics::Present();
+        CGraphics::ClearDepth(kDepthClearValue);
+    }
     GameInput().Update();
     frameTime.store(skarn::MillisecondClock(), std::memory_order_release);
     if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
         scene->Update();
     }
-    if (CGraphics::BeginScene()) {
+    if (draw && CGraphics::BeginScene()) {
         if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
             scene->Draw();
         }

@@ -6,6 +6,7 @@
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
 #include "common/time/millisecond_clock.h"
+#include "engine/app/application.h"
 #include "engine/input/input.h"
 #include "engine/sound/audio.h"
 
@@ -152,6 +153,7 @@ void SwitchSceneIfRequested() {
     DeleteCurrentScene();
     currentScene.store(CreateScene(id), std::memory_order_release);
     EndSceneChange();
+    engine::CApplication::RequestRedraw();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     // Every concrete scene clears it too; an id without a scene must not hold the network thread.
     sceneSwitchInProgress.store(0, std::memory_order_release);

@@ -46,6 +46,9 @@ public:
 
     virtual void Update() = 0;
     virtual void Draw() = 0;
+    // False for a scene whose picture changes only through its dialogs, input and news: its frames
+    // are drawn and shown only when the engine says something may have changed.
+    virtual bool DrawsEveryFrame() const { return true; }
     // One complete server message, opcode first; called on the network thread.
     virtual void Receive(const uint8_t* message, size_t length) = 0;
     // The scene's main dialog, its subclassed edit, and the lobby's channel creation and entry dialogs.

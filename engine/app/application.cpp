@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/app/frame_pacer.h"
 #include "engine/app/platform.h"
 #include "engine/app/program_folder.h"
+#include "engine/app/redraw_schedule.h"
 #include "engine/app/virtual_keys.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screenshot.h"
@@ -40,15 +43,34 @@ public:
     void Remove(CallbackHandle handle) {
         std::erase_if(entries_, [handle](const Entry& entry) { return entry.handle == handle; });
     }
-    // A copy, so a callback may add or remove entries while the list is being walked.
-    std::vector<Callback> Matching(uint32_t key) const {
-        std::vector<Callback> matching;
+    // Calls the entries of the key that exist when the walk starts and still exist when their turn
+    // comes, until call returns true. A callback may add or remove entries, and walks may nest (a
+    // message box pumps from inside a handler); the walk itself allocates nothing once warm.
+    template <typename Call>
+    bool Walk(uint32_t key, Call&& call) {
+        if (walks_.size() <= depth_) {
+            walks_.emplace_back();
+        }
+        std::vector<CallbackHandle>& handles = walks_[depth_];
+        handles.clear();
         for (const Entry& entry : entries_) {
             if (entry.key == key) {
-                matching.push_back(entry.callback);
+                handles.push_back(entry.handle);
             }
         }
-        return matching;
+        ++depth_;
+        bool ended = false;
+        for (size_t i = 0; i < handles.size() && !ended; ++i) {
+            const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                            [&](const Entry& entry) { return entry.handle == handles[i]; });
+            if (found != entries_.end()) {
+                // A copy: the callback may remove itself.
+                const Callback callback = found->callback;
+                ended = call(callback);
+            }
+        }
+        --depth_;
+        return ended;
     }
 
 private:
@@ -59,6 +81,9 @@ private:
     };
     std::vector<Entry> entries_;
     CallbackHandle lastHandle_ = 0;
+    // One list of handles per nesting level; a deque keeps outer levels in place as it grows.
+    std::deque<std::vector<CallbackHandle>> walks_;
+    size_t depth_ = 0;
 };
 
 struct ApplicationState {
@@ -147,10 +172,8 @@ void SetShownTitle(const std::string& text) {
 
 void WindowProcedure(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ApplicationState& app = App();
-    for (const auto& handler : app.handlers.Matching(message)) {
-        if (handler(wParam, lParam)) {
-            return;
-        }
+    if (app.handlers.Walk(message, [&](const auto& handler) { return handler(wParam, lParam); })) {
+        return;
     }
     switch (message) {
         case WindowMessage::kClose:
@@ -270,9 +293,10 @@ void RemoveOverlay(CallbackHandle handle) {
 }
 
 void DrawOverlays() {
-    for (const auto& draw : App().overlays.Matching(0)) {
+    App().overlays.Walk(0, [](const auto& draw) {
         draw();
-    }
+        return false;
+    });
 }
 
 bool PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -292,10 +316,13 @@ bool PumpMessages() {
     ApplicationState& app = App();
     SDL_Event event;
     while (app.running && app.videoStarted && SDL_PollEvent(&event) != 0) {
+        // Input, window exposure and resizing all may change what is shown.
+        Redraws().Request();
         bool consumed = false;
-        for (const auto& observer : app.observers.Matching(0)) {
+        app.observers.Walk(0, [&](const auto& observer) {
             consumed = observer(event) || consumed;
-        }
+            return false;
+        });
         if (!consumed) {
             TranslateEvent(event);
         }
@@ -303,9 +330,10 @@ bool PumpMessages() {
             app.running = false;
         }
     }
-    for (const auto& callback : app.pumpCallbacks.Matching(0)) {
+    app.pumpCallbacks.Walk(0, [](const auto& callback) {
         callback();
-    }
+        return false;
+    });
     return app.running;
 }
 

@@ -91,6 +91,12 @@ public:
     static int Run(void* instance, const std::function<void()>& startup, const std::function<void()>& main);
     // Once per frame: pumps the waiting messages and paces the frame; false once the program quits.
     static bool Update();
+    // Any thread: what the window shows may have changed, so the next frames must be drawn.
+    static void RequestRedraw();
+    // Once per frame: whether this frame must be drawn and shown (an event, a dialog change, a caret
+    // blink or a request since the last frames drawn). A screen that changes only then may skip the
+    // frame otherwise.
+    static bool TakeRedraw();
 
     // The two halves of Run around the main routine, for tests that drive frames themselves.
     static bool CreateWindowAndDevices();
