@@ -81,6 +81,10 @@ void GameInit() {
                              DeviceFlags::kMusic);
     skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
                                                         : skarn::text::Language::kJapanese);
+    const WindowSettings window = ReadWindowSettings();
+    CApplication::SetWindowScale(window.scale);
+    CApplication::SetFullscreen(window.fullscreen);
+    CApplication::SetSmoothScaling(window.smooth);
 }
 
 void RunFrame() {
