@@ -1,13 +1,27 @@
+#include <algorithm>
+
 #include "client/shell/game_main.h"
 #include "common/crash/crash_handler.h"
 #include "common/protocol/opcodes.h"
 #include "engine/app/application.h"
 
+using skarn::client::ApplyCommandLine;
 using skarn::client::GameInit;
 using skarn::client::GameMain;
+using skarn::client::LaunchStatus;
 using skarn::engine::CApplication;
 
-int main() {
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
     skarn::InstallCrashHandler("Skarn", skarn::protocol::kProgramVersion);
-    return CApplication::Run(nullptr, GameInit, GameMain);
+    if (!ApplyCommandLine(argc, argv)) {
+        return kUsageStatus;
+    }
+    const int status = CApplication::Run(nullptr, GameInit, GameMain);
+    return std::max(status, LaunchStatus());
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr float kSceneMusicVolume = 60.0f;
 // How often the network thread looks whether the switch it asked for is done.
 constexpr uint32_t kHandshakePollMilliseconds = 10;
-constexpr int kSceneIds = 4;
+constexpr int kSceneIds = 5;
 // How often a thread looks whether the other one is done: the main thread with a Receive of the scene
 // it replaces, the network thread with a scene change.
 constexpr uint32_t kScenePassPollMilliseconds = 1;
