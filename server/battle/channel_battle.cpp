@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/protocol/dispatch.h"
+#include "server/battle/plausibility.h"
 
 namespace skarn::server {
 
@@ -141,6 +142,10 @@ void CChannelBattle::On(const protocol::Attack& attack, int sender) {
         }
         target = targetMember->units->Find(targetIndex);
     }
+    if (!PlausibleReach(attack.weaponType, attack.attackingUnit, *attacker, owner, targetIndex, *target)) {
+        channel_.CountRefusal();
+        return;
+    }
     int count = 0;
     // A unit naming itself removes itself on the clients; the model keeps its record.
     if (owner != sender || targetIndex != attack.attackingUnit) {
@@ -157,6 +162,10 @@ void CChannelBattle::On(const protocol::CreateUnit& create, int sender) {
     }
     CUnit* source = member->units->Find(create.sourceUnit);
     if (source == nullptr) {
+        return;
+    }
+    if (!PlausibleCreation(*member->units, create)) {
+        channel_.CountRefusal();
         return;
     }
     const int newUnit = create.newUnit;
