@@ -41,6 +41,20 @@ void main() {
 }
 )";
 
+// The stage setups the game draws with: shapes (untextured), and texture times vertex colour with and
+// without the alpha test that drops clear texels. Any other setup is built when first drawn with.
+std::vector<FragmentState> GameFragmentStates() {
+    FragmentState untextured;
+    untextured.stages[0].colourOperation = TextureOperation::kModulate;
+    untextured.stages[0].alphaOperation = TextureOperation::kModulate;
+    FragmentState textured = untextured;
+    textured.stages[0].textured = true;
+    FragmentState alphaTested = textured;
+    alphaTested.alphaTest = true;
+    alphaTested.alphaFunction = CompareFunction::kGreaterEqual;
+    return {untextured, textured, alphaTested};
+}
+
 std::unique_ptr<GlDevice>& Instance() {
     static std::unique_ptr<GlDevice> device;
     return device;
@@ -157,9 +171,13 @@ bool GlDevice::Initialise(int width, int height) {
     }
     fragmentState_.stages[0].colourOperation = TextureOperation::kModulate;
     fragmentState_.stages[0].alphaOperation = TextureOperation::kModulate;
-    // The first program is built now so that a context that cannot run the shaders fails here.
-    if (BuildProgram(MakeStageProgramKey(fragmentState_)) == nullptr) {
-        return false;
+    // Built now, so that no frame waits for a compiler and a context that cannot run the shaders
+    // fails here.
+    for (const FragmentState& state : GameFragmentStates()) {
+        const StageProgramKey key = MakeStageProgramKey(state);
+        if (programs_.find(key) == programs_.end() && BuildProgram(key) == nullptr) {
+            return false;
+        }
     }
 
     glGenVertexArrays(1, &vertexArray_);
