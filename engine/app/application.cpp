@@ -21,7 +21,9 @@
 #include "engine/app/program_folder.h"
 #include "engine/app/redraw_schedule.h"
 #include "engine/app/virtual_keys.h"
+#include "engine/app/window_scaling.h"
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/scaled_presenter.h"
 #include "engine/graphics/screenshot.h"
 
 namespace skarn::engine {
@@ -96,6 +98,10 @@ struct ApplicationState {
     bool cursorVisible = false;
     int devices = 0;
     bool framed = true;
+    int windowScale = 1;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool fullscreen = false;
 
     std::vector<std::pair<uint32_t, MessageHook>> hooks;
     CallbackList<skarn::engine::EventObserver> observers;
@@ -230,6 +236,12 @@ void TranslateEvent(const SDL_Event& event) {
             int x = 0;
             int y = 0;
             SDL_GetMouseState(&x, &y);
+            if (const auto point = skarn::engine::WindowToPicture(
+                    skarn::engine::PictureBoxInWindow(app.sdlWindow, app.width, app.height), app.width,
+                    app.height, x, y, true)) {
+                x = point->x;
+                y = point->y;
+            }
             const auto position = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
                                                         static_cast<uint32_t>(x & 0xFFFF));
             WindowProcedure(WindowMessage::kMouseWheel, skarn::engine::WheelMessageParameter(event.wheel),
@@ -243,6 +255,22 @@ void TranslateEvent(const SDL_Event& event) {
         WindowProcedure(static_cast<uint32_t>(event.user.code), reinterpret_cast<uintptr_t>(event.user.data1),
                         reinterpret_cast<intptr_t>(event.user.data2));
     }
+}
+
+void OpeningWindowSize(int& width, int& height) {
+    const ApplicationState& app = App();
+    if (app.windowWidth > 0 && app.windowHeight > 0) {
+        width = app.windowWidth;
+        height = app.windowHeight;
+        return;
+    }
+    int usableWidth = app.width * app.windowScale;
+    int usableHeight = app.height * app.windowScale;
+    skarn::engine::UsableDisplayArea(usableWidth, usableHeight);
+    const int scale =
+        skarn::engine::FittingWindowScale(app.windowScale, app.width, app.height, usableWidth, usableHeight);
+    width = app.width * scale;
+    height = app.height * scale;
 }
 
 // On standard error as well: without a window the box may have nowhere to show.
@@ -318,6 +346,13 @@ bool PumpMessages() {
     while (app.running && app.videoStarted && SDL_PollEvent(&event) != 0) {
         // Input, window exposure and resizing all may change what is shown.
         Redraws().Request();
+        if (IsFullscreenToggle(event)) {
+            ToggleFullscreen(app.sdlWindow);
+            continue;
+        }
+        if (!MapMouseEventToPicture(event, app.sdlWindow, app.width, app.height)) {
+            continue;
+        }
         bool consumed = false;
         app.observers.Walk(0, [&](const auto& observer) {
             consumed = observer(event) || consumed;
@@ -377,6 +412,22 @@ void CApplication::SetWindowed(bool windowed) {
 }
 void CApplication::SetCursorVisible(bool visible) {
     App().cursorVisible = visible;
+}
+void CApplication::SetWindowScale(int scale) {
+    App().windowScale = std::max(scale, 1);
+}
+void CApplication::SetWindowSize(int width, int height) {
+    App().windowWidth = std::max(width, 0);
+    App().windowHeight = std::max(height, 0);
+}
+void CApplication::SetFullscreen(bool fullscreen) {
+    App().fullscreen = fullscreen;
+}
+void CApplication::SetSmoothScaling(int smooth) {
+    using skarn::engine::PictureSmoothing;
+    skarn::engine::SetPictureSmoothing(smooth < 0    ? PictureSmoothing::kAutomatic
+                                       : smooth == 0 ? PictureSmoothing::kNearest
+                                                     : PictureSmoothing::kLinear);
 }
 void CApplication::SetDevices(int deviceFlags) {
     App().devices = deviceFlags | DeviceFlags::kGraphics;
@@ -502,10 +553,18 @@ bool CApplication::CreateWindowAndDevices() {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (!app.windowed || !app.framed) {
         flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    if (app.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     const int position = app.windowed ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : 0;
+    int width = 0;
+    int height = 0;
+    OpeningWindowSize(width, height);
     app.sdlWindow = SDL_CreateWindow(skarn::text::Cp932ToUtf8ForDisplay(app.title).c_str(), position,
-                                     position, app.width, app.height, flags);
+                                     position, width, height, flags);
     if (app.sdlWindow == nullptr) {
         ReportStartFailure(skarn::text::kWindowCreationFailed);
         return false;

@@ -547,6 +547,16 @@ void DrawDialog(Dialog& dialog, bool blocked) {
     (void)state;
 }
 
+// The dialogs are part of the game's picture, which is scaled into the window as a whole.
+void ShowInPicture() {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+}
+
 // ImGui's caret shows for the first 0.8 s of every 1.2 s of its timer, and while the timer is still
 // below zero after typing.
 constexpr float kCaretCycleSeconds = 1.2f;
@@ -817,6 +827,7 @@ void DrawDialogs() {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ShowInPicture();
     ApplyMouse();
     ImGui::NewFrame();
     bool boxOpen = false;

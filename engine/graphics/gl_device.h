@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/graphics/scaled_presenter.h"
 #include "engine/graphics/stage_program.h"
 
 namespace skarn::engine {
@@ -99,6 +100,8 @@ private:
     // cannot be (another primitive, or flat shading with colours that differ).
     bool Gather(GLenum primitive, const ColourVertex* vertices, int vertexCount);
     void Draw(GLenum primitive, const void* vertices, int vertexCount, int stages);
+    void PresentUnscaled(int windowWidth, int windowHeight, const std::function<void()>& overlay,
+                         std::vector<uint32_t>* shown);
 
     int width_ = 0;
     int height_ = 0;
@@ -111,6 +114,7 @@ private:
     GLuint colourBuffer_ = 0;
     GLuint depthBuffer_ = 0;
     GLuint samplers_[kStages] = {};
+    ScaledPresenter scaledPresenter_;
     // Built on first use, one per stage setup the game draws with.
     std::map<StageProgramKey, StageProgram> programs_;
     StageProgram* program_ = nullptr;
