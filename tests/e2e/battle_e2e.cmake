@@ -7,6 +7,7 @@ if(TARGET skarn_client_core AND TARGET Skarn_Server)
   target_include_directories(battle_e2e_client PRIVATE ${CMAKE_SOURCE_DIR})
 
   add_executable(battle_e2e_tests ${CMAKE_CURRENT_SOURCE_DIR}/battle_two_clients_test.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/battle_steps.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/lobby_client_process.cpp)
   set_target_properties(battle_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(battle_e2e_tests PRIVATE skarn_test_support GTest::gtest GTest::gtest_main Threads::Threads)

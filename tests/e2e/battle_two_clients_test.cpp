@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/battle_steps.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/support/server_process.h"
 
@@ -16,8 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using skarn::test::CreateArena;
+using skarn::test::Enter;
 using skarn::test::LobbyClientProcess;
+using skarn::test::Login;
+using skarn::test::Numbers;
 using skarn::test::ServerProcess;
+using skarn::test::WaitFor;
 
 constexpr char kBattleDriver[] = SKARN_BUILD_DIR "/tests/battle_e2e_client";
 
@@ -36,31 +41,6 @@ constexpr int kAlpha = 0;
 constexpr int kBravo = 10;
 constexpr int kRow = 5880;
 
-std::vector<int> Numbers(const std::string& answer) {
-    std::istringstream words(answer);
-    std::vector<int> numbers;
-    for (int value = 0; words >> value;) {
-        numbers.push_back(value);
-    }
-    return numbers;
-}
-
-// Asks again, frame after frame, until the answer's numbers pass the check; the last numbers.
-std::vector<int> WaitFor(LobbyClientProcess& client, const std::string& query,
-                         const std::function<bool(const std::vector<int>&)>& check,
-                         std::chrono::seconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::vector<int> numbers;
-    do {
-        numbers = Numbers(client.Ok(query));
-        if (check(numbers)) {
-            return numbers;
-        }
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << query << " never passed its check";
-    return numbers;
-}
-
 // A unit: count, x, y, visible; empty when the slot is free.
 std::vector<int> Unit(LobbyClientProcess& client, int participant, int slot) {
     return Numbers(client.Ok("bunit " + std::to_string(participant) + " " + std::to_string(slot)));
@@ -72,29 +52,6 @@ std::function<bool(const std::vector<int>&)> CountBelow(int count) {
 
 std::function<bool(const std::vector<int>&)> Gone() {
     return [](const std::vector<int>& unit) { return unit.empty() || unit[0] == 0; };
-}
-
-void Login(LobbyClientProcess& client, const std::string& name) {
-    ASSERT_EQ(client.Ok("waitdialog title"), "");
-    ASSERT_EQ(client.Ok("click title 1002"), "");
-    ASSERT_EQ(client.Ok("type " + name), "");
-    ASSERT_EQ(client.Ok("enter"), "");
-    ASSERT_EQ(client.Ok("waitscene lobby"), "lobby");
-    ASSERT_EQ(client.Ok("waitdialog lobby"), "");
-}
-
-// Opens the entry dialog of CH1, picks the team, half the points on SPD and the two weapons.
-void Enter(LobbyClientProcess& client, int teamRadio, const std::vector<int>& weaponBoxes) {
-    ASSERT_EQ(client.Ok("click lobby 1026"), "");
-    ASSERT_EQ(client.Ok("waitdialog enter"), "");
-    ASSERT_EQ(client.Ok("click enter " + std::to_string(teamRadio)), "");
-    ASSERT_EQ(client.Ok("click enter 1050"), "");
-    for (int box : weaponBoxes) {
-        ASSERT_EQ(client.Ok("click enter " + std::to_string(box)), "");
-    }
-    ASSERT_EQ(client.Ok("click enter 1"), "");
-    ASSERT_EQ(client.Ok("waitgone lobby"), "");
-    WaitFor(client, "bview", [](const std::vector<int>& view) { return view.size() == 7 && view[3] == 1; });
 }
 
 // Moves the client's selected fleet to a field point at the top speed.
@@ -119,16 +76,7 @@ TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
     Login(bravo, "Bravo");
 
     // Alpha creates CH1 with fortresses and teams A, B and C.
-    ASSERT_EQ(alpha.Ok("click lobby 1025"), "");
-    ASSERT_EQ(alpha.Ok("waitdialog create"), "");
-    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {1002, "Arena"}, {1030, "Red"}, {1032, "Blue"}, {1033, "Green"}}) {
-        ASSERT_EQ(alpha.Ok("click create " + std::to_string(id)), "");
-        ASSERT_EQ(alpha.Ok("type " + text), "");
-    }
-    ASSERT_EQ(alpha.Ok("click create 1047"), "");
-    ASSERT_EQ(alpha.Ok("click create 1"), "");
-    ASSERT_EQ(alpha.Ok("waitgone create"), "");
+    CreateArena(alpha, true);
     ASSERT_EQ(bravo.Ok("waittext lobby 1008 Arena"), "CH1 Arena");
 
     // Alpha takes team A with beam and missile; Bravo team C with bomb and supply.
