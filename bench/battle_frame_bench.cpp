@@ -1,48 +1,100 @@
-// One whole battle frame, the scene's Update and Draw, at the heaviest the battle gets: twenty
-// participants with all sixty slots alive on screen and every effect running.
-
-#include <benchmark/benchmark.h>
+// The battle frame as a player sees it: the scene's update and draw, presenting the frame and waiting
+// for the renderer to finish, at the heaviest the battle gets (twenty participants with all sixty
+// slots on screen). Cases: the units alone, every effect running, and every effect with the chat box
+// drawing five pieces of text. A floor, a bare window of the same size that clears, presents and
+// waits, takes turns with the cases in every round; each case is printed as a ratio to it.
+//
+//   battle_frame_bench [frames per round] [rounds]
+// SKARN_BENCH_FRAME_DUMP=prefix writes one frame of each case as raw ARGB (prefix.units, ...), to
+// compare renderers and changes byte for byte.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/frame_measure.h"
 #include "client/battle/battle_state.h"
 #include "client/battle/scene_battle.h"
 #include "client/shell/scene.h"
+#include "client/ui/dlg_chat2.h"
 #include "client/ui/ui_resources.h"
 #include "common/protocol/messages.h"
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
+#include "engine/app/platform.h"
 #include "engine/font/font.h"
 #include "engine/font/font_buffer.h"
 #include "engine/font/font_sprite.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/input.h"
+#include "engine/input/text_input.h"
+
+using skarn::client::Battle;
+using skarn::client::BattleStart;
+using skarn::client::CreateUiResources;
+using skarn::client::GameInput;
+using skarn::client::ReleaseUiResources;
+using skarn::client::Scene;
+using skarn::client::SceneBattle;
+namespace battle = skarn::client::battle;
+using skarn::client::currentScene;
+using skarn::client::frameTime;
+using skarn::client::hudFont;
+using skarn::client::textFont;
+using skarn::client::UITextBox;
+using skarn::engine::CApplication;
+using skarn::engine::CFont;
+using skarn::engine::CFontBuffer;
+using skarn::engine::CFontSprite;
+using skarn::engine::CGraphics;
+using skarn::engine::CSurface;
+namespace DeviceFlags = skarn::engine::DeviceFlags;
+using skarn::engine::CTextInput;
+using skarn::engine::Rect;
 
 namespace {
 
 namespace protocol = skarn::protocol;
+using skarn::bench::FrameSamples;
 
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
 constexpr int kFrameMilliseconds = 16;
 // Effects and missiles run out; the battle is set going again this often.
 constexpr int kRefreshFrames = 120;
-// SKARN_BENCH_FRAME_DUMP names files that get this frame's pixels, to compare renderers by. Only the
-// first run that gets this far writes: later runs start from what earlier ones left in the battle.
+// Frames of each case before measuring: labels reach their textures, the first programs are built.
+constexpr int kWarmUpFrames = 30;
+constexpr int kDefaultFramesPerRound = 240;
+constexpr int kDefaultRounds = 3;
+// The frame of the first round that is dumped.
 constexpr int kDumpFrame = 60;
+constexpr uint32_t kFloorColour = 0xFF3A6EA5;
 
-void DumpFrame(bool effects) {
-    static bool dumped[2] = {};
+enum class Case { kUnits, kEffects, kEffectsAndText };
+
+const char* CaseName(Case which) {
+    switch (which) {
+        case Case::kUnits:
+            return "units";
+        case Case::kEffects:
+            return "effects";
+        default:
+            return "effects+text";
+    }
+}
+
+void DumpBackBuffer(const std::string& suffix) {
     const char* prefix = std::getenv("SKARN_BENCH_FRAME_DUMP");
-    if (prefix == nullptr || dumped[effects ? 1 : 0]) {
+    if (prefix == nullptr) {
         return;
     }
-    dumped[effects ? 1 : 0] = true;
-    const std::vector<uint32_t> pixels = CGraphics::ReadPixels(Rect{0, 0, 800, 600});
-    const std::string path = std::string(prefix) + (effects ? ".1" : ".0");
+    const std::vector<uint32_t> pixels = CGraphics::ReadPixels(Rect{0, 0, kWidth, kHeight});
+    const std::string path = std::string(prefix) + "." + suffix;
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(pixels.data(), sizeof(uint32_t), pixels.size(), file);
         std::fclose(file);
@@ -101,25 +153,7 @@ void SetGoing(Scene& scene, bool effects) {
     }
 }
 
-void BM_BattleFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CApplication::SetScreenSize(800, 600);
-    CApplication::SetWindowed(true);
-    CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput);
-    if (!CApplication::CreateWindowAndDevices()) {
-        state.SkipWithError("no OpenGL 3.3 core context on the offscreen video driver");
-        return;
-    }
-    CSurface* depth = CSurface::CreateDepthStencil(800, 600);
-    depth->SetDepthStencil();
-    CGraphics::SetClientStartState();
-    CFontBuffer* characters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
-    hudFont = CFontSprite::Create(characters, 256, false, "MS Gothic", 14, false);
-    characters->Release();
-    textFont = CFont::Create("MS Gothic", 16, false, false);
-    CreateUiResources(SKARN_BIN_DIR "/img/ui.bmp");
-
+void StartBattle() {
     BattleStart start;
     start.localIndex = 0;
     start.channelName = "Bench";
@@ -128,54 +162,129 @@ void BM_BattleFrame(benchmark::State& state) {
     start.weaponTable = {18, 120, 20, 14, 220, 16, 0, 0};
     start.weapon2Type = 2;
     Battle().Start(start);
-    uint32_t now = 100000;
-    frameTime.store(now);
-    {
-        SceneBattle scene;
-        for (int p = 0; p < battle::kParticipants; ++p) {
-            protocol::MemberInfo info;
-            info.index = static_cast<uint8_t>(p);
-            info.name = "Player" + std::to_string(p);
-            info.atk = info.def = 30;
-            info.spd = 40;
-            info.weapon1 = 0;
-            info.weapon2 = 2;
-            Deliver(scene, info);
+}
+
+void AddMembers(Scene& scene) {
+    for (int p = 0; p < battle::kParticipants; ++p) {
+        protocol::MemberInfo info;
+        info.index = static_cast<uint8_t>(p);
+        info.name = "Player" + std::to_string(p);
+        info.atk = info.def = 30;
+        info.spd = 40;
+        info.weapon1 = 0;
+        info.weapon2 = 2;
+        Deliver(scene, info);
+    }
+    for (int base = 0; base < battle::kBases; ++base) {
+        Place(scene, battle::kBasesOwner, base, 5000, 100 + base * 100, 450);
+    }
+}
+
+// A line being typed with part of it selected and an input-method composition with a target clause:
+// the box draws the text before the selection, the selection, and the composition's three parts.
+void TypeIntoChatBox(SceneBattle& scene) {
+    UITextBox& box = scene.ChatDialog().chatBox;
+    box.SetFocus(true);
+    for (const char* c = "attack the northern base"; *c != '\0'; ++c) {
+        CTextInput::InsertChar(static_cast<unsigned char>(*c));
+    }
+    constexpr int kSelected = 8;
+    for (int i = 0; i < kSelected; ++i) {
+        CTextInput::MoveLeft(false);
+    }
+    for (int i = 0; i < kSelected; ++i) {
+        CTextInput::MoveRight(true);
+    }
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    std::snprintf(event.edit.text, sizeof event.edit.text, "%s", "\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98");
+    event.edit.start = 1;
+    event.edit.length = 1;
+    SDL_PushEvent(&event);
+    skarn::engine::PumpMessages();
+}
+
+void PresentAndWait() {
+    CGraphics::Present();
+    CGraphics::Finish();
+}
+
+void FloorFrame() {
+    CGraphics::ClearTarget(kFloorColour);
+    PresentAndWait();
+}
+
+class BattleCase {
+public:
+    explicit BattleCase(Case which) : which_(which) {
+        StartBattle();
+        frameTime.store(now_);
+        scene_ = std::make_unique<SceneBattle>();
+        AddMembers(*scene_);
+        SetGoing(*scene_, Effects());
+        if (which_ == Case::kEffectsAndText) {
+            TypeIntoChatBox(*scene_);
         }
-        for (int base = 0; base < battle::kBases; ++base) {
-            Place(scene, battle::kBasesOwner, base, 5000, 100 + base * 100, 450);
-        }
-        SetGoing(scene, state.range(0) != 0);
-        // Labels of the entries reach their textures on the first frame.
-        scene.Update();
-        int frame = 0;
-        const int drawCallsBefore = CGraphics::GetDrawCallCount();
-        for (auto _ : state) {
-            now += kFrameMilliseconds;
-            frameTime.store(now);
-            GameInput().Update();
-            scene.Update();
-            CGraphics::ClearDepth(2.0f);
-            if (CGraphics::BeginScene()) {
-                scene.Draw();
-                CGraphics::EndScene();
-            }
-            if (++frame == kDumpFrame) {
-                state.PauseTiming();
-                DumpFrame(state.range(0) != 0);
-                state.ResumeTiming();
-            }
-            if (frame % kRefreshFrames == 0) {
-                state.PauseTiming();
-                SetGoing(scene, state.range(0) != 0);
-                state.ResumeTiming();
-            }
-        }
-        state.counters["draws"] =
-            benchmark::Counter(static_cast<double>(CGraphics::GetDrawCallCount() - drawCallsBefore) /
-                               static_cast<double>(std::max(frame, 1)));
+    }
+    ~BattleCase() {
+        scene_.reset();
         currentScene.store(nullptr);
     }
+    BattleCase(const BattleCase&) = delete;
+    BattleCase& operator=(const BattleCase&) = delete;
+
+    void Frame() {
+        now_ += kFrameMilliseconds;
+        frameTime.store(now_);
+        GameInput().Update();
+        scene_->Update();
+        CGraphics::ClearDepth(2.0f);
+        if (CGraphics::BeginScene()) {
+            scene_->Draw();
+            CGraphics::EndScene();
+        }
+        if (++frame_ == kDumpFrame && dump_) {
+            DumpBackBuffer(CaseName(which_));
+        }
+        PresentAndWait();
+        if (frame_ % kRefreshFrames == 0) {
+            SetGoing(*scene_, Effects());
+        }
+    }
+    void DumpOnce() { dump_ = true; }
+
+private:
+    bool Effects() const { return which_ != Case::kUnits; }
+
+    Case which_;
+    std::unique_ptr<SceneBattle> scene_;
+    uint32_t now_ = 100000;
+    int frame_ = 0;
+    bool dump_ = false;
+};
+
+bool BringUp() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CApplication::SetScreenSize(kWidth, kHeight);
+    CApplication::SetWindowed(true);
+    CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput);
+    if (!CApplication::CreateWindowAndDevices()) {
+        std::fprintf(stderr, "no OpenGL 3.3 core context on the offscreen video driver\n");
+        return false;
+    }
+    CSurface* depth = CSurface::CreateDepthStencil(kWidth, kHeight);
+    depth->SetDepthStencil();
+    CGraphics::SetClientStartState();
+    CFontBuffer* characters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
+    hudFont = CFontSprite::Create(characters, 256, false, "MS Gothic", 14, false);
+    characters->Release();
+    textFont = CFont::Create("MS Gothic", 16, false, false);
+    CreateUiResources(SKARN_BIN_DIR "/img/ui.bmp");
+    return true;
+}
+
+void Shutdown() {
     ReleaseUiResources();
     textFont->Release();
     textFont = nullptr;
@@ -186,7 +295,45 @@ void BM_BattleFrame(benchmark::State& state) {
 
 }  // namespace
 
-// Argument 1: every effect running; 0: the units alone, for comparison.
-BENCHMARK(BM_BattleFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(std::atoi(argv[1]), 1) : kDefaultFramesPerRound;
+    const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 1) : kDefaultRounds;
+    if (!BringUp()) {
+        return 1;
+    }
+    skarn::bench::CountMainThreadAllocations();
+    constexpr Case kCases[] = {Case::kUnits, Case::kEffects, Case::kEffectsAndText};
+    FrameSamples floor;
+    FrameSamples cases[std::size(kCases)];
+    FrameSamples warmUp[std::size(kCases)];
+    for (int round = 0; round < rounds; ++round) {
+        skarn::bench::MeasureFrames(frames, FloorFrame, floor);
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            BattleCase battle(kCases[i]);
+            if (round == 0) {
+                battle.DumpOnce();
+            }
+            skarn::bench::MeasureFrames(
+                kWarmUpFrames, [&] { battle.Frame(); }, warmUp[i]);
+            skarn::bench::MeasureFrames(
+                frames, [&] { battle.Frame(); }, cases[i]);
+        }
+    }
+    std::printf(
+        "battle frame, %dx%d, %d rounds of %d frames per case (after %d warm-up frames); "
+        "times per frame, present and glFinish included\n",
+        kWidth, kHeight, rounds, frames, kWarmUpFrames);
+    skarn::bench::PrintBattleHeader();
+    skarn::bench::PrintBattleLine("floor", floor, floor);
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        skarn::bench::PrintBattleLine(CaseName(kCases[i]), cases[i], floor);
+    }
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        std::printf("warm-up %-16s first frame %.2f ms, slowest %.2f ms, programs built %lld\n",
+                    CaseName(kCases[i]), warmUp[i].wallMs.front(),
+                    *std::max_element(warmUp[i].wallMs.begin(), warmUp[i].wallMs.end()),
+                    static_cast<long long>(warmUp[i].programsBuilt));
+    }
+    Shutdown();
+    return 0;
+}

@@ -17,6 +17,17 @@
 #include "common/protocol/stream_framer.h"
 #include "fuzz/built_messages.h"
 
+using skarn::client::Battle;
+using skarn::client::BattleStart;
+using skarn::client::CNetClient;
+using skarn::client::currentScene;
+using skarn::client::frameTime;
+using skarn::client::kNoSceneChange;
+using skarn::client::pendingSceneId;
+using skarn::client::SceneBattle;
+using skarn::client::sceneSwitchInProgress;
+using skarn::client::StopNetworkThread;
+
 namespace {
 
 namespace protocol = skarn::protocol;

@@ -16,6 +16,16 @@
 #include "engine/dialog/dialog_host.h"
 #include "fuzz/built_messages.h"
 
+using skarn::client::CNetClient;
+using skarn::client::currentScene;
+using skarn::client::DestroyCurrentScene;
+using skarn::client::kNoSceneChange;
+using skarn::client::pendingSceneId;
+using skarn::client::SceneLobby;
+using skarn::client::sceneSwitchInProgress;
+using skarn::client::StopNetworkThread;
+namespace dialog = skarn::engine::dialog;
+
 namespace {
 
 namespace protocol = skarn::protocol;

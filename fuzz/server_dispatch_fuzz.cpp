@@ -21,6 +21,19 @@
 #include "server/net/login.h"
 #include "server/net/server_tables.h"
 
+using skarn::server::CClientComm;
+using skarn::server::CServerDialog;
+using skarn::server::CServerLog;
+using skarn::server::DispatchMessage;
+using skarn::server::LoginResultFor;
+using skarn::server::OnConnectionEnd;
+using skarn::server::OnCreateChannel;
+using skarn::server::OnDeleteChannel;
+using skarn::server::OnEnterChannel;
+using skarn::server::OnLoginAccepted;
+using skarn::server::ServerSettings;
+using skarn::server::ServerTables;
+
 namespace {
 
 using namespace skarn;

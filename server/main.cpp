@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/math/cmath.h"
+#include "common/text/text_table.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
 #include "server/console/quit_signal.h"
@@ -15,7 +16,7 @@
 #include "server/settings/server_settings.h"
 
 int main(int argc, char** argv) {
-    using namespace skarn;
+    using namespace skarn::server;
     std::string error;
     const auto options = ParseServerOptions(argc, argv, error);
     if (!options) {
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     }
 
     InstallQuitSignalHandlers();
-    CMath::Init();
+    skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
+    skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
+                                              : skarn::text::Language::kJapanese);
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 
     CServerDialog dialog;

@@ -26,6 +26,8 @@ bool WriteClientConfig(const std::filesystem::path& path) {
                          "Language=1\n"
                          "; Battle sound effects: 1 on, 0 off (music plays either way).\n"
                          "Sound=1\n"
+                         "; Battle replays: 1 records every battle into the replay folder, 0 records nothing.\n"
+                         "Record=1\n"
                          "\n"
                          "[Music]\n"
                          "; Files in the bgm folder played, looping, in each scene; leave a name empty for "
@@ -54,8 +56,11 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "[Setting]\n"
                      "; Password of the administrators' /login chat command; empty turns /login off.\n"
                      "Password=\n"
-                     "; Command word that makes a player a boss-fleet administrator; empty turns it off.\n"
-                     "BossCommand=\n");
+                     "; Command word that makes any player who types it a boss-fleet administrator.\n"
+                     "; Off when empty or missing (the default); set a word only you know to use it.\n"
+                     "BossCommand=\n"
+                     "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
+                     "Language=0\n");
 }
 
 }  // namespace skarn::assets

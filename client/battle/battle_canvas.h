@@ -5,6 +5,11 @@
 
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::client {
+
+using engine::IQuadBatch;
+using engine::Rect;
+
 // What the battle model draws and plays through. The battle scene wires these to the engine's
 // sprite batches, label atlas, digits font, primitives and sounds; tests record them; a headless
 // client leaves the silent defaults.
@@ -82,3 +87,5 @@ constexpr Rect CentredRect(int centreX, int centreY, int width, int height) {
     return {centreX - width / 2, centreY - height / 2, centreX - width / 2 + width,
             centreY - height / 2 + height};
 }
+
+}  // namespace skarn::client

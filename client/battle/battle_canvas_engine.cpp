@@ -6,6 +6,10 @@
 #include "engine/graphics/primitive.h"
 #include "engine/sound/sound.h"
 
+namespace skarn::client {
+
+using engine::CPrimitive;
+
 namespace {
 
 constexpr int kCircleAxisFactor = 1;
@@ -75,3 +79,5 @@ void EngineEffectSounds::Play(EffectSound sound) {
             break;
     }
 }
+
+}  // namespace skarn::client

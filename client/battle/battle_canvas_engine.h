@@ -6,8 +6,16 @@
 
 #include "client/battle/battle_canvas.h"
 
+namespace skarn::engine {
 class CFontSprite;
 class CSound;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CFontSprite;
+using engine::CSound;
+
 class LabelAtlas;
 
 // The battle canvas on the engine, for the battle scene. Participants enter and leave on the network
@@ -55,3 +63,5 @@ private:
     CSound* blast_;
     CSound* ecm_;
 };
+
+}  // namespace skarn::client

@@ -4,6 +4,8 @@
 
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 // Numbers of the battle rules that units, weapons and effects share.
 namespace battle {
 
@@ -78,4 +80,11 @@ inline constexpr int kAttackBomb = 3;
 inline constexpr int kAttackEcm = 4;
 inline constexpr int kAttackRecall = 255;
 
+// A unit slot that holds a fleet (slot 0 is the flagship).
+inline constexpr bool IsFleetSlot(int slot) {
+    return slot >= 0 && slot < kFleets;
+}
+
 }  // namespace battle
+
+}  // namespace skarn::client

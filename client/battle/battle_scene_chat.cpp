@@ -5,6 +5,8 @@
 #include "common/text/text.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace battle_scene {
 
 namespace {
@@ -65,3 +67,5 @@ uint32_t ChatColour(int target, int senderTeam) {
 }
 
 }  // namespace battle_scene
+
+}  // namespace skarn::client

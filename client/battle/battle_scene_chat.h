@@ -12,6 +12,8 @@
 
 #include "client/battle/battle_constants.h"
 
+namespace skarn::client {
+
 namespace battle_scene {
 
 // A piece holds this many bytes, one more when a double-byte character would straddle the cut.
@@ -37,3 +39,5 @@ std::vector<std::string> SplitChatLine(std::string_view line);
 uint32_t ChatColour(int target, int senderTeam);
 
 }  // namespace battle_scene
+
+}  // namespace skarn::client

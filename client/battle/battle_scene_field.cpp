@@ -4,6 +4,8 @@
 
 #include "engine/graphics/texture.h"
 
+namespace skarn::client {
+
 namespace battle_scene {
 
 namespace {
@@ -41,3 +43,5 @@ void PaintSightDisc(CTexture& disc) {
 }
 
 }  // namespace battle_scene
+
+}  // namespace skarn::client

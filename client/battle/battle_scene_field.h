@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
 class CTexture;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CTexture;
 
 namespace battle_scene {
 
@@ -25,3 +31,5 @@ void PaintFieldGrid(CTexture& field, int zoom);
 void PaintSightDisc(CTexture& disc);
 
 }  // namespace battle_scene
+
+}  // namespace skarn::client

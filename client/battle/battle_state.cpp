@@ -5,10 +5,11 @@
 #include "client/shell/net_client.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr char kObservingTeamMark = '*';
-constexpr char kEnglishFleetSuffix[] = " fleet";
 
 // Stands in for the network while no client is set: every message is dropped.
 class DiscardingNetClient final : public CNetClient {
@@ -148,5 +149,8 @@ BattleState& Battle() {
 }
 
 std::string FleetLabel(const std::string& name, bool english) {
-    return name + (english ? std::string(kEnglishFleetSuffix) : skarn::text::kFleetSuffix.Cp932());
+    return name + skarn::text::kFleetSuffix.Cp932(english ? skarn::text::Language::kEnglish
+                                                          : skarn::text::Language::kJapanese);
 }
+
+}  // namespace skarn::client

@@ -11,6 +11,8 @@
 #include "client/battle/battle_constants.h"
 #include "common/thread/critical_section.h"
 
+namespace skarn::client {
+
 class CNetClient;
 class CPlayer;
 class CPlayerMe;
@@ -116,3 +118,5 @@ BattleState& Battle();
 
 // "%s%s": the participant's name and " fleet" or its Japanese counterpart.
 std::string FleetLabel(const std::string& name, bool english);
+
+}  // namespace skarn::client

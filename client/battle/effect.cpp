@@ -7,6 +7,8 @@
 #include "client/battle/unit_sheet.h"
 #include "common/math/cmath.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kExplosionSteps = 6;
@@ -178,3 +180,5 @@ void CEfcSupply::Draw() {
     const int inner = thinning * kSupplyRadius / kSupplyGrowSteps / zoom;
     Battle().canvas.shapes->Ring(x_, y_, static_cast<float>(inner), static_cast<float>(outer), kSupplyColour);
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,10 @@
 #include "client/battle/frame_timer.h"
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::client {
+
+using engine::IQuadBatch;
+
 // A short animation embedded in a unit: started by the unit, advanced by its Follow each frame, and
 // drawn either by the unit (DrawAt) or from the battle's effect draw list (Draw).
 class CEffect {
@@ -80,3 +84,5 @@ public:
     CEfcSupply();
     void Draw() override;
 };
+
+}  // namespace skarn::client

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::client {
+
 // Counts ticks (frames) toward a period; units, weapons and effects time themselves with it.
 struct FrameTimer {
     int period = 0;
@@ -24,3 +26,5 @@ struct FrameTimer {
         return false;
     }
 };
+
+}  // namespace skarn::client

@@ -6,6 +6,10 @@
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::Rect;
+
 namespace {
 
 constexpr char kLabelFace[] = "MS Gothic";
@@ -173,3 +177,5 @@ void LabelAtlas::DrawLastLines(int x, int y, float depth, int lineCount) {
         DrawOutlinedBlock(x, y, depth, start, lineCount);
     }
 }
+
+}  // namespace skarn::client

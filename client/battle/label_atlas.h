@@ -8,9 +8,17 @@
 
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::engine {
 class CFont;
 class CSprite;
 class CTexture;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CFont;
+using engine::CSprite;
+using engine::CTexture;
 
 class LabelAtlas {
 public:
@@ -72,3 +80,5 @@ private:
     CSprite* batch_ = nullptr;
     CFont* font_ = nullptr;
 };
+
+}  // namespace skarn::client

@@ -7,14 +7,15 @@
 #include "client/battle/unit_search.h"
 #include "client/shell/net_client.h"
 
+namespace skarn::client {
+
+using battle::IsFleetSlot;
+
 namespace {
 
 constexpr int kPlainSearcher = 1;    // a searcher value that escorts nobody
 constexpr int kEscortValueBase = 2;  // value 2 + k escorts fleet k
 
-bool IsFleetSlot(int slot) {
-    return slot >= 0 && slot < battle::kFleets;
-}
 bool IsSearcherSlot(int slot) {
     return slot >= battle::kFirstSearcher && slot <= battle::kLastSearcher;
 }
@@ -305,3 +306,5 @@ void CPlayerBase::SpawnUnit(int slot, int value) {
         units[slot]->Spawn(true, value);
     }
 }
+
+}  // namespace skarn::client

@@ -7,6 +7,8 @@
 #include "client/battle/battle_constants.h"
 #include "client/battle/unit.h"
 
+namespace skarn::client {
+
 class CUnitFleetMe;
 
 // Command modes of the command dialog.
@@ -88,3 +90,5 @@ public:
     int HitTest() override;
     void SpawnUnit(int slot, int value) override;
 };
+
+}  // namespace skarn::client

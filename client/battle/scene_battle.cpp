@@ -20,9 +20,13 @@
 #include "engine/sound/sound.h"
 #include "engine/sprite/sprite.h"
 
-namespace {
+namespace skarn::client {
 
-const SceneRegistration registration(kSceneBattle, []() -> Scene* { return new SceneBattle; });
+using engine::CFontBuffer;
+using engine::kBlendAlpha;
+using engine::kBlendDepthOnly;
+
+namespace {
 
 constexpr char kLogoPicture[] = "img/blogo.bmp";
 constexpr char kUnitPicture[] = "img/unit.bmp";
@@ -337,3 +341,5 @@ void SceneBattle::MoveCamera(BattleState& battle) {
     view.cameraX = std::min(view.cameraX, kFieldWidth - kViewSize * view.zoom);
     view.cameraY = std::min(view.cameraY, kFieldHeight - kViewSize * view.zoom);
 }
+
+}  // namespace skarn::client

@@ -13,11 +13,19 @@
 #include "client/shell/scene.h"
 #include "common/thread/critical_section.h"
 
-class BattleState;
+namespace skarn::engine {
 class CFontSprite;
 class CSound;
 class CSprite;
 class CTexture;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CSprite;
+using engine::CTexture;
+
+class BattleState;
 class DlgChat2;
 class DlgCommand;
 class DlgDivision;
@@ -129,3 +137,5 @@ private:
 
     std::vector<PendingLabel> pendingLabels_;  // under the scene lock
 };
+
+}  // namespace skarn::client

@@ -17,6 +17,16 @@
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::CPrimitive;
+namespace RenderState = engine::RenderState;
+namespace TextureAddress = engine::TextureAddress;
+namespace TextureStageState = engine::TextureStageState;
+using engine::kBlendAlpha;
+using engine::kBlendOpaque;
+
 namespace {
 
 constexpr uint32_t kBlack = 0xff000000;
@@ -251,3 +261,5 @@ void SceneBattle::DrawFrames(BattleState& battle) {
     CPrimitive::End();
     CGraphics::SetRenderState(RenderState::kAlphaBlendEnable, 1);
 }
+
+}  // namespace skarn::client

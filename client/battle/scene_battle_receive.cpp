@@ -7,15 +7,15 @@
 #include "client/ui/dlg_command.h"
 #include "common/protocol/messages.h"
 
+namespace skarn::client {
+
+using battle::IsFleetSlot;
+
 namespace {
 
 namespace protocol = skarn::protocol;
 
 constexpr uint32_t kWhite = 0xffffffff;
-
-bool IsFleetSlot(int slot) {
-    return slot >= 0 && slot < battle::kFleets;
-}
 
 }  // namespace
 
@@ -182,3 +182,5 @@ void SceneBattle::ReceiveUnitCreated(BattleState& battle, const uint8_t* message
     }
     commandDialog_->SetFleetAvailable(slot, true);
 }
+
+}  // namespace skarn::client

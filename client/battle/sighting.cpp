@@ -4,6 +4,8 @@
 #include "client/battle/player.h"
 #include "common/time/millisecond_clock.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr uint32_t kPhaseGapMilliseconds = 16;
@@ -77,3 +79,5 @@ void SightingWorker::Stop() {
     stop_.store(true, std::memory_order_release);
     thread_.join();
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+namespace skarn::client {
+
 class BattleState;
 
 // The fog of war: the local team's units spot the fleets of the other teams within sight. A pass is
@@ -30,3 +32,5 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+}  // namespace skarn::client

@@ -6,6 +6,8 @@
 #include "client/battle/unit_sheet.h"
 #include "common/math/cmath.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kSightCircleReach = 385;
@@ -228,3 +230,5 @@ void CUnit::DrawRotatedSprite(const Rect& source, int width, int height, int piv
                                            battle::kUnitDepth, &source, battle::kOpaqueWhite, heading,
                                            pivotX / zoom, pivotY / zoom, 1);
 }
+
+}  // namespace skarn::client

@@ -5,6 +5,10 @@
 
 #include "client/battle/effect.h"
 
+namespace skarn::client {
+
+using engine::Rect;
+
 // The record of every unit: fleets, searchers, missiles and bombs, bases. Movement is timed in
 // milliseconds of the battle's frame time: a course turns the unit (StartTurn), then runs one
 // straight leg (StartLeg); StepTurn and StepMove advance them every frame.
@@ -82,3 +86,5 @@ protected:
 
 // Angle difference reduced to -32768..32767.
 int SignedAngleDifference(int to, int from);
+
+}  // namespace skarn::client

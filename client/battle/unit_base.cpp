@@ -5,6 +5,8 @@
 #include "client/battle/battle_state.h"
 #include "client/battle/unit_sheet.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kBaseReach = 320;
@@ -32,3 +34,5 @@ void CUnitBase::Draw(int, int slot) {
     Battle().canvas.labels->DrawDigits(screenX - kCountLabelLeft,
                                        screenY + kCountLabelBelow / Battle().view.zoom, text);
 }
+
+}  // namespace skarn::client

@@ -9,6 +9,8 @@
 #include "client/shell/net_client.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace effect = skarn::protocol::effect;
@@ -215,3 +217,5 @@ void CUnitFleetMe::Load(bool full, int addedEn, int ammo1, int ammo2) {
 CWeapon* CUnitFleetMe::Weapon(int w) const {
     return w == 0 || w == 1 ? weapons[w].get() : nullptr;
 }
+
+}  // namespace skarn::client

@@ -7,6 +7,8 @@
 #include "client/battle/unit.h"
 #include "client/battle/weapon.h"
 
+namespace skarn::client {
+
 // A sub-fleet: turns to face its destination, then moves; shows shots, supplies and ECM pulses.
 class CUnitFleet : public CUnit {
 public:
@@ -53,3 +55,5 @@ public:
     int selectedWeapon = -1;
     FrameTimer enTimer;
 };
+
+}  // namespace skarn::client

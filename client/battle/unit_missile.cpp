@@ -9,6 +9,8 @@
 #include "common/math/cmath.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace effect = skarn::protocol::effect;
@@ -208,3 +210,5 @@ void CUnitMissileMe::OwnBombStep(int slot) {
 void CUnitMissileMe::SelfDestruct(int slot) const {
     Battle().Net().SendAttack(battle::kAttackMissile, slot, Battle().localIndex, slot);
 }
+
+}  // namespace skarn::client

@@ -2,6 +2,8 @@
 
 #include "client/battle/unit.h"
 
+namespace skarn::client {
+
 // A homing missile (course factor 1: the destination names the target participant and slot) or a
 // bomb (any other factor: a straight leg to the destination). Every client flies every copy.
 class CUnitMissile : public CUnit {
@@ -43,3 +45,5 @@ private:
     void OwnBombStep(int slot);
     void SelfDestruct(int slot) const;
 };
+
+}  // namespace skarn::client

@@ -3,6 +3,8 @@
 #include "client/battle/battle_state.h"
 #include "client/battle/unit_sheet.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kSearcherReach = 262;
@@ -38,3 +40,5 @@ void CUnitSearch::SetCourse(int courseX, int courseY, int courseHeading, int cou
     CUnit::SetCourse(courseX, courseY, courseHeading, courseDestX, courseDestY, courseSpeedFactor);
     StartLeg(battle::kSearcherSpeed);
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,10 @@
 #include "assets/sheet_layout.h"
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::client {
+
+using engine::Rect;
+
 // The unit sheet's source rectangles (img/unit.bmp) as the batches take them, and the sight disc.
 namespace unit_sheet {
 
@@ -50,3 +54,5 @@ constexpr Rect SightDisc() {
 }
 
 }  // namespace unit_sheet
+
+}  // namespace skarn::client

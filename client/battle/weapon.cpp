@@ -8,6 +8,8 @@
 #include "common/protocol/opcodes.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 CWeapon::CWeapon(bool isAmmunitionBased, int initialValue, int* fleetEn)
     : ammunitionBased(isAmmunitionBased), value(initialValue), en(fleetEn) {}
 
@@ -82,3 +84,5 @@ std::string ShotsLeftText(int shotsLeft) {
     std::snprintf(text, sizeof text, "%2d", shotsLeft);
     return text;
 }
+
+}  // namespace skarn::client

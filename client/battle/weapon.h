@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+namespace skarn::client {
+
 // One of the two weapons of each of the local player's fleets. A weapon spends EN (value is the cost
 // per use) or ammunition (value is the count; 255 means unlimited), moves its fleet into position
 // through the approach rule and sends requests; it never changes a count itself.
@@ -44,3 +46,5 @@ std::unique_ptr<CWeapon> CreateWeapon(int type, int tableEntry, int* en);
 
 // "%2d", or the infinity sign for -1.
 std::string ShotsLeftText(int shotsLeft);
+
+}  // namespace skarn::client

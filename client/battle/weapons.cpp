@@ -6,6 +6,8 @@
 #include "client/shell/net_client.h"
 #include "common/protocol/opcodes.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace effect = skarn::protocol::effect;
@@ -255,3 +257,5 @@ bool CWpnSupply::Act(bool arrived) {
     done = true;
     return true;
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,8 @@
 #include "client/battle/frame_timer.h"
 #include "client/battle/weapon.h"
 
+namespace skarn::client {
+
 // Beam and railgun: approach an enemy unit, then fire every 30 frames while it stays alive, visible
 // and in position and while EN or ammunition lasts.
 class CWpnShot : public CWeapon {
@@ -65,3 +67,5 @@ public:
     bool AimAtUnit(int ownerSlot, int participant, int slot) override;
     bool Act(bool arrived) override;
 };
+
+}  // namespace skarn::client

@@ -2,6 +2,8 @@
 
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace channel_dialogs {
 
 namespace {
@@ -120,3 +122,5 @@ int ValueLabelOf(int trackbar) {
 }
 
 }  // namespace channel_dialogs
+
+}  // namespace skarn::client

@@ -7,6 +7,10 @@
 #include "common/protocol/opcodes.h"
 #include "engine/dialog/dialog_template.h"
 
+namespace skarn::client {
+
+namespace dialog = engine::dialog;
+
 namespace channel_dialogs {
 
 inline constexpr int kOkButton = 1;
@@ -42,3 +46,5 @@ dialog::DialogTemplate EntryTemplate();
 int ValueLabelOf(int trackbar);
 
 }  // namespace channel_dialogs
+
+}  // namespace skarn::client

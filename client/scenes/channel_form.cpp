@@ -5,6 +5,8 @@
 
 #include "client/scenes/channel_dialogs.h"
 
+namespace skarn::client {
+
 namespace channel_form {
 
 namespace {
@@ -98,3 +100,5 @@ std::optional<std::pair<int, int>> ChosenWeapons(
 }
 
 }  // namespace channel_form
+
+}  // namespace skarn::client

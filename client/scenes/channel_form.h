@@ -12,6 +12,8 @@
 #include "common/protocol/opcodes.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace channel_form {
 
 inline constexpr size_t kMaxNameBytes = skarn::protocol::kMaxNameBytes;
@@ -49,3 +51,5 @@ std::optional<std::pair<int, int>> ChosenWeapons(
     const std::array<bool, skarn::protocol::kWeaponTypes>& checked);
 
 }  // namespace channel_form
+
+}  // namespace skarn::client

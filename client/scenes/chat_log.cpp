@@ -5,6 +5,8 @@
 
 #include "common/text/text.h"
 
+namespace skarn::client {
+
 namespace chat_log {
 
 namespace {
@@ -70,3 +72,5 @@ bool WriteFile(const std::filesystem::path& path, std::string_view text) {
 }
 
 }  // namespace chat_log
+
+}  // namespace skarn::client

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace skarn::client {
+
 namespace chat_log {
 
 // The log holds at most this many bytes before a new block is appended.
@@ -29,3 +31,5 @@ std::string FileName(const std::tm& localTime);
 bool WriteFile(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace chat_log
+
+}  // namespace skarn::client

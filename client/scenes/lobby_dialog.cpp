@@ -6,6 +6,8 @@
 #include "common/protocol/opcodes.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace lobby_dialog {
 
 namespace {
@@ -64,3 +66,5 @@ dialog::DialogTemplate Template() {
 }
 
 }  // namespace lobby_dialog
+
+}  // namespace skarn::client

@@ -7,6 +7,10 @@
 
 #include "engine/dialog/dialog_template.h"
 
+namespace skarn::client {
+
+namespace dialog = engine::dialog;
+
 namespace lobby_dialog {
 
 inline constexpr int kMemberList = 1005;
@@ -42,3 +46,5 @@ std::string FreeChannelText(int channel);
 dialog::DialogTemplate Template();
 
 }  // namespace lobby_dialog
+
+}  // namespace skarn::client

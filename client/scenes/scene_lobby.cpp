@@ -19,6 +19,11 @@
 #include "engine/dialog/dialog_host.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -28,8 +33,6 @@ using dialog::Handle;
 
 // A channel's group box reads "CH%d" while free and "CH%d %s" once it exists.
 constexpr size_t kFreeChannelTextBytes = 4;
-
-const SceneRegistration registration(kSceneLobby, []() -> Scene* { return new SceneLobby; });
 
 std::string Formatted(const char* format, int value) {
     char buffer[64];
@@ -198,7 +201,7 @@ void SceneLobby::ReceiveEnterAccepted(const uint8_t* message, size_t length) {
         start.weapon1Type = battle.weapon1Type;
         start.weapon2Type = battle.weapon2Type;
     }
-    start.languageEnglish = languageEnglish != 0;
+    start.languageEnglish = text::IsEnglish();
     start.net = &net_;
     // The roster and the sighting switch come with the start; an index outside 0..19 starts nothing.
     if (!battle.Start(start)) {
@@ -347,3 +350,5 @@ void SceneLobby::SendChatInput(Handle dialog) {
     }
     host.SetText(dialog, lobby_dialog::kChatInput, "");
 }
+
+}  // namespace skarn::client

@@ -7,6 +7,8 @@
 #include "client/shell/net_client.h"
 #include "client/shell/scene.h"
 
+namespace skarn::client {
+
 // The scene between the login and a battle: the six channels with their teams and head counts,
 // the lobby's members, the chat, and the channel dialogs. Its dialog's controls are its model.
 class SceneLobby final : public Scene {
@@ -68,3 +70,5 @@ private:
     dialog::Handle enterDialogWindow_ = dialog::kNoDialog;
     int openChannel_ = -1;
 };
+
+}  // namespace skarn::client

@@ -11,6 +11,8 @@
 #include "client/scenes/scene_lobby.h"
 #include "engine/dialog/dialog_host.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -175,3 +177,5 @@ void SceneLobby::SubmitEntry(Handle dialog) {
     net_.SendEnterChannel(openChannel_, team, atk, def, spd, weapons->first, weapons->second, password);
     host.Destroy(dialog);
 }
+
+}  // namespace skarn::client

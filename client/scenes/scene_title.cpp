@@ -11,6 +11,11 @@
 #include "engine/dialog/dialog_host.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -18,15 +23,6 @@ namespace text = skarn::text;
 using dialog::DialogHost;
 
 constexpr char kErrorCaption[] = "Error";
-constexpr char kServerCrowdedEnglish[] = "A server is crowded.";
-constexpr char kVersionDiffersEnglish[] = "Versions are different.\nGet new versions.";
-constexpr char kConnectionFailedEnglish[] = "Connection failed.";
-
-const char* Localised(const char* english, const text::TextLiteral& japanese) {
-    return languageEnglish != 0 ? english : japanese.c_str();
-}
-
-const SceneRegistration registration(kSceneTitle, []() -> Scene* { return new SceneTitle; });
 
 // The server and name of the program's last attempt.
 struct LastAttempt {
@@ -64,7 +60,7 @@ void SceneTitle::Update() {
     if (attemptStartTime_.compare_exchange_strong(start, kNoAttempt, std::memory_order_acq_rel)) {
         // Closed before the box: the server drops the player now, and no lost-server box can follow.
         net_.Disconnect();
-        ReportFailure(Localised(kConnectionFailedEnglish, text::kConnectionFailed));
+        ReportFailure(text::kConnectionFailed.c_str());
     }
 }
 
@@ -120,8 +116,8 @@ void SceneTitle::ReceiveLoginResult(uint8_t result) {
         case protocol::login_result::kServerFull:
         case protocol::login_result::kVersionDiffers: {
             const char* reason = result == protocol::login_result::kServerFull
-                                     ? Localised(kServerCrowdedEnglish, text::kServerCrowded)
-                                     : Localised(kVersionDiffersEnglish, text::kVersionDiffers);
+                                     ? text::kServerCrowded.c_str()
+                                     : text::kVersionDiffers.c_str();
             // The attempt ends before the box, so no time-out box follows while it is open.
             if (EndAttempt()) {
                 ReportFailure(reason);
@@ -249,3 +245,5 @@ void SceneTitle::EnableInput() {
     DialogHost().EnableControl(dialogWindow_, title_dialog::kConnectButton, true);
     DialogHost().EnableControl(dialogWindow_, title_dialog::kNameBox, true);
 }
+
+}  // namespace skarn::client

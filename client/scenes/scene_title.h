@@ -9,6 +9,8 @@
 #include "client/shell/net_client.h"
 #include "client/shell/scene.h"
 
+namespace skarn::client {
+
 // The first scene: the connection dialog with the server list and the player's name. It connects,
 // answers the server's greeting with the login and hands over to the lobby, or says why the attempt
 // failed and lets the player try again. The title that follows a lost server offers the server and
@@ -57,3 +59,5 @@ private:
     std::mutex nameLock_;
     std::string loginName_;
 };
+
+}  // namespace skarn::client

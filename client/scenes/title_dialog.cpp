@@ -3,6 +3,8 @@
 #include "client/shell/game_main.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace title_dialog {
 
 namespace {
@@ -40,3 +42,5 @@ bool IsAcceptableName(std::string_view name) {
 }
 
 }  // namespace title_dialog
+
+}  // namespace skarn::client

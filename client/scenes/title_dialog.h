@@ -7,6 +7,10 @@
 
 #include "engine/dialog/dialog_template.h"
 
+namespace skarn::client {
+
+namespace dialog = engine::dialog;
+
 namespace title_dialog {
 
 inline constexpr int kConnectButton = 1;
@@ -23,3 +27,5 @@ dialog::DialogTemplate Template();
 bool IsAcceptableName(std::string_view name);
 
 }  // namespace title_dialog
+
+}  // namespace skarn::client

@@ -4,6 +4,8 @@
 
 #include "client/shell/profile.h"
 
+namespace skarn::client {
+
 int ReadLanguageSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Language", 0);
 }
@@ -29,6 +31,10 @@ int ReadSoundSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Sound", 0);
 }
 
+int ReadRecordSetting(const std::string& file) {
+    return CProfile::Load(file).GetInt("Config", "Record", 1);
+}
+
 std::string ReadMusicPath(const char* key, const std::string& file) {
     const size_t folderBytes = std::strlen(kMusicFolder);
     return kMusicFolder + CProfile::Load(file).GetString("Music", key, "", kMusicPathBuffer - folderBytes);
@@ -46,3 +52,5 @@ std::vector<std::string> ReadServerList(const std::string& file) {
     }
     return servers;
 }
+
+}  // namespace skarn::client

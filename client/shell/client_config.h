@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace skarn::client {
+
 inline constexpr char kClientConfigFile[] = "./config.ini";
 inline constexpr int kServerListEntries = 20;
 // A server entry arrives in a 256-byte buffer.
@@ -30,7 +32,11 @@ inline constexpr int kDefaultLinkTimeoutSeconds = 5;
 int ReadLinkTimeout(const std::string& file = kClientConfigFile);
 // [Config] Sound: non-zero plays the battle's effect sounds.
 int ReadSoundSetting(const std::string& file = kClientConfigFile);
+// [Config] Record: non-zero (the default) records every battle into a replay file.
+int ReadRecordSetting(const std::string& file = kClientConfigFile);
 // "bgm/" followed by [Music] key; "bgm/" alone when the key is empty or missing.
 std::string ReadMusicPath(const char* key, const std::string& file = kClientConfigFile);
 // The non-empty [ServerList] Server0 .. Server19 entries in key order.
 std::vector<std::string> ReadServerList(const std::string& file = kClientConfigFile);
+
+}  // namespace skarn::client

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "client/replay/replay_recorder.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -19,6 +20,16 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/input.h"
+
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CFontBuffer;
+using engine::CGraphics;
+using engine::CSurface;
+namespace DeviceFlags = engine::DeviceFlags;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
+namespace WindowMessage = engine::WindowMessage;
 
 namespace {
 
@@ -86,7 +97,8 @@ void GameInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput | DeviceFlags::kSound |
                              DeviceFlags::kMusic);
-    languageEnglish = ReadLanguageSetting();
+    skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
+                                                        : skarn::text::Language::kJapanese);
     NetClient().SetLinkTimeout(static_cast<uint32_t>(ReadLinkTimeout()) * 1000);
 }
 
@@ -121,6 +133,8 @@ void GameMain() {
     CGraphics::SetClientStartState();
     CreateUiResources();
 
+    replay::Recorder recorder;
+    NetClient().SetObserver(&recorder);
     currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     CreateNetworkThread();
@@ -134,6 +148,7 @@ void GameMain() {
     dialog::DialogHost().Abandon();
     StopNetworkThread();
     NetClient().Disconnect();
+    NetClient().SetObserver(nullptr);
     DestroyCurrentScene();
     ReleaseUiResources();
     Release(depthBuffer);
@@ -141,3 +156,5 @@ void GameMain() {
     Release(hudFont);
     dialog::DetachDialogHost();
 }
+
+}  // namespace skarn::client

@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "client/battle/battle_state.h"
+#include "client/shell/message_observer.h"
 #include "common/protocol/messages.h"
+
+namespace skarn::client {
 
 namespace {
 
 namespace protocol = skarn::protocol;
 
-// The longest chat text the client sends.
-constexpr size_t kMaxChatTextBytes = 8190;
+// The longest chat text a player may send; the wire itself carries up to protocol::kMaxChatTextBytes.
+constexpr size_t kMaxPlayerChatBytes = 8190;
+static_assert(kMaxPlayerChatBytes <= protocol::kMaxChatTextBytes);
 
 uint16_t Clamp16(int value, int limit) {
     return static_cast<uint16_t>(std::clamp(value, 0, limit));
@@ -20,7 +24,13 @@ uint16_t Clamp16(int value, int limit) {
 
 template <typename Message>
 void CNetClient::SendMessage(const Message& message) {
-    const protocol::Bytes bytes = protocol::Encode(message);
+    SendBytes(protocol::Encode(message));
+}
+
+void CNetClient::SendBytes(const std::vector<uint8_t>& bytes) {
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnSent(bytes.data(), bytes.size());
+    }
     Transmit(bytes.data(), bytes.size());
 }
 
@@ -67,7 +77,7 @@ void CNetClient::SendLeave() {
 }
 
 void CNetClient::SendChat(int addressee, const std::string& text) {
-    if (text.size() > kMaxChatTextBytes) {
+    if (text.size() > kMaxPlayerChatBytes) {
         return;
     }
     SendMessage(protocol::Chat{static_cast<uint8_t>(addressee), text});
@@ -113,3 +123,5 @@ void CNetClient::SendEffect(int kind, int owner, int unit, int otherOwner, int o
                                  static_cast<uint8_t>(unit), static_cast<uint8_t>(otherOwner),
                                  static_cast<uint8_t>(otherUnit)});
 }
+
+}  // namespace skarn::client

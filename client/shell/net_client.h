@@ -11,6 +11,10 @@
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
+namespace skarn::client {
+
+class MessageObserver;
+
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
 // offers one sender per client message. Every sender builds the whole message and hands it to
 // Transmit, which queues it for the network thread (tests override it to record what the game sends);
@@ -60,6 +64,9 @@ public:
     void SendSnapshot(int addressee);
     void SendSplit(int count);
 
+    // Set before the connection is used; null observes nothing.
+    void SetObserver(MessageObserver* observer) { observer_.store(observer, std::memory_order_release); }
+
 protected:
     // Queues one whole message for the network thread and returns at once; nothing is sent while no
     // connection is open.
@@ -78,6 +85,8 @@ private:
     void CloseRetiredSockets();
     template <typename Message>
     void SendMessage(const Message& message);
+    // Every sender ends here: the observer sees the message, then Transmit sends it.
+    void SendBytes(const std::vector<uint8_t>& bytes);
 
     // Network thread: the parts of a pass.
     void WatchConnection(const Connection& connection);
@@ -112,7 +121,10 @@ private:
     bool writeStuck_ = false;
     uint32_t stuckSince_ = 0;
     uint8_t receiveBuffer_[skarn::protocol::kClientReceiveSize] = {};
+    std::atomic<MessageObserver*> observer_{nullptr};
 };
 
 // The program's one network client.
 CNetClient& NetClient();
+
+}  // namespace skarn::client

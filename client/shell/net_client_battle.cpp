@@ -11,6 +11,8 @@
 #include "common/math/cmath.h"
 #include "common/protocol/messages.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -93,8 +95,7 @@ void CNetClient::SendSnapshot(int addressee) {
                                         static_cast<int8_t>(unit.speedFactor)});
         }
     }
-    const protocol::Bytes bytes = protocol::Encode(snapshot);
-    Transmit(bytes.data(), bytes.size());
+    SendBytes(protocol::Encode(snapshot));
 }
 
 void CNetClient::SendSplit(int count) {
@@ -112,3 +113,5 @@ void CNetClient::SendSplit(int count) {
         }
     }
 }
+
+}  // namespace skarn::client

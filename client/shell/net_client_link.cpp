@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "client/shell/message_observer.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
@@ -19,6 +20,11 @@
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -27,7 +33,6 @@ namespace protocol = skarn::protocol;
 constexpr int kReadableWaitMilliseconds = 300;
 constexpr uint64_t kNoGeneration = ~uint64_t{0};
 
-constexpr char kBadDomainEnglish[] = "It domain is bad.";
 constexpr char kErrorCaption[] = "Error";
 
 // Splits "host" or "host:port"; false when the port is not a number from 1 to 65535.
@@ -83,6 +88,9 @@ void CNetClient::CloseSocket() {
     }
     ++generation_;
     outbound_.Clear();
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnConnectionClosed();
+    }
 }
 
 void CNetClient::CloseRetiredSockets() {
@@ -98,9 +106,8 @@ bool CNetClient::Connect(const std::string& hostText) {
     uint16_t port = 0;
     in_addr address{};
     if (!SplitHost(hostText, host, port) || !skarn::net::ResolveIPv4(host, address)) {
-        CApplication::ShowMessage(
-            MessageBoxStyle::kOk, kErrorCaption, "%s",
-            languageEnglish != 0 ? kBadDomainEnglish : skarn::text::kDomainNotFound.c_str());
+        CApplication::ShowMessage(MessageBoxStyle::kOk, kErrorCaption, "%s",
+                                  skarn::text::kDomainNotFound.c_str());
         return false;
     }
     CloseSocket();
@@ -153,12 +160,19 @@ void CNetClient::Wake() {
 }
 
 void CNetClient::DeliverReceived(const uint8_t* message, size_t length) {
+    // Seen before the scene: a battle start opens the recording its first messages go into.
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnReceived(message, length);
+    }
     DeliverToCurrentScene(message, length);
 }
 
 bool CNetClient::ReceiveOnce() {
     if (OnFrameThread()) {
         CountFrameThreadNetworkWait();
+    }
+    if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
+        observer->OnIdle();
     }
     CloseRetiredSockets();
     const Connection connection = CurrentConnection();
@@ -273,3 +287,5 @@ bool CNetClient::LoseServer(uint32_t silence) {
     lostGeneration_ = generation_;
     return false;
 }
+
+}  // namespace skarn::client

@@ -7,6 +7,8 @@
 
 #include "client/shell/net_client.h"
 
+namespace skarn::client {
+
 namespace {
 
 std::atomic<uint8_t> networkThreadQuit{0};
@@ -83,3 +85,5 @@ void CountFrameThreadNetworkWait() {
 uint64_t FrameThreadNetworkWaits() {
     return frameThreadNetworkWaits.load();
 }
+
+}  // namespace skarn::client

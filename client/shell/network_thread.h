@@ -7,6 +7,8 @@
 // loses the server it closes the connection and leaves the rest to the frame loop, which shows the
 // disconnect box and goes back to the title; it never waits for the main thread for that.
 
+namespace skarn::client {
+
 // Creates the thread, suspended; the quit flag is cleared.
 void CreateNetworkThread();
 // Lets the thread run; resuming a running thread changes nothing.
@@ -21,3 +23,5 @@ void MarkFrameThread();
 bool OnFrameThread();
 void CountFrameThreadNetworkWait();
 uint64_t FrameThreadNetworkWaits();
+
+}  // namespace skarn::client

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace skarn::client {
+
 bool OutboundQueue::Append(const uint8_t* bytes, size_t length) {
     std::lock_guard guard(lock_);
     if (queued_.size() + writingBytes_ + length > kBoundBytes) {
@@ -63,3 +65,5 @@ void OutboundQueue::Clear() {
     writingBytes_ = 0;
     discardWriting_ = true;
 }
+
+}  // namespace skarn::client

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+namespace skarn::client {
+
 // What the client has handed over for sending and the socket has not taken yet, in order. Any
 // thread appends whole messages; only the network thread writes, with non-blocking writes and
 // without holding the lock a sender takes, so a sender never waits for the socket.
@@ -38,3 +40,5 @@ private:
     // Set by Clear: writing_ belongs to a connection that is gone.
     bool discardWriting_ = false;
 };
+
+}  // namespace skarn::client

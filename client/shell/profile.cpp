@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace skarn::client {
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
@@ -152,3 +154,5 @@ int CProfile::GetInt(std::string_view section, std::string_view key, int fallbac
     }
     return static_cast<int>(negative ? 0u - number : number);
 }
+
+}  // namespace skarn::client

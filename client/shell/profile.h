@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace skarn::client {
+
 class CProfile {
 public:
     // An unreadable or missing file gives an empty profile.
@@ -39,3 +41,5 @@ private:
 
     std::vector<Section> sections_;
 };
+
+}  // namespace skarn::client

@@ -9,6 +9,8 @@
 #include "engine/input/input.h"
 #include "engine/sound/audio.h"
 
+namespace skarn::client {
+
 namespace {
 
 // Music of a scene, in percent.
@@ -51,7 +53,13 @@ void DeleteCurrentScene() {
 }
 
 std::array<SceneFactory, kSceneIds>& Factories() {
-    static std::array<SceneFactory, kSceneIds> factories{};
+    static std::array<SceneFactory, kSceneIds> factories = [] {
+        std::array<SceneFactory, kSceneIds> byId{};
+        for (const SceneTableEntry& entry : SceneTable()) {
+            byId[entry.id] = entry.create;
+        }
+        return byId;
+    }();
     return factories;
 }
 
@@ -61,7 +69,6 @@ std::atomic<Scene*> currentScene{nullptr};
 std::atomic<int> pendingSceneId{kNoSceneChange};
 std::atomic<uint8_t> sceneSwitchInProgress{0};
 std::atomic<bool> titleAfterLostServer{false};
-int languageEnglish = 0;
 std::atomic<uint32_t> frameTime{0};
 CAudio* currentMusic = nullptr;
 CFontSprite* hudFont = nullptr;
@@ -128,10 +135,6 @@ SceneFactory RegisterScene(int id, SceneFactory factory) {
     return std::exchange(Factories()[id], factory);
 }
 
-SceneRegistration::SceneRegistration(int id, SceneFactory factory) {
-    RegisterScene(id, factory);
-}
-
 Scene* CreateScene(int id) {
     if (id <= kNoSceneChange || id >= kSceneIds || Factories()[id] == nullptr) {
         return nullptr;
@@ -190,3 +193,5 @@ void DeliverToCurrentScene(const uint8_t* message, size_t length) {
         skarn::SleepMilliseconds(kScenePassPollMilliseconds);
     }
 }
+
+}  // namespace skarn::client

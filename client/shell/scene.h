@@ -6,13 +6,24 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/dialog/dialog_types.h"
 
+namespace skarn::engine {
 class CAudio;
 class CFont;
 class CFontSprite;
 class CInput;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CAudio;
+using engine::CFont;
+using engine::CFontSprite;
+using engine::CInput;
+namespace dialog = engine::dialog;
 
 // The client's title: the window's and every dialog's caption.
 inline constexpr char kClientTitle[] = "VELDRANE III";
@@ -56,16 +67,17 @@ intptr_t SceneInputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wP
 intptr_t SceneCreateDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t SceneEnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Scenes register their constructors by id at static initialisation:
-//   static const SceneRegistration registration(kSceneTitle, [] () -> Scene* { return new SceneTitle; });
 using SceneFactory = Scene* (*)();
-// Returns the factory it replaces (null when none).
-SceneFactory RegisterScene(int id, SceneFactory factory);
-struct SceneRegistration {
-    SceneRegistration(int id, SceneFactory factory);
+struct SceneTableEntry {
+    int id;
+    SceneFactory create;
 };
+// Every scene the game builds, by id (scene_table.cpp).
+std::span<const SceneTableEntry> SceneTable();
+// Replaces the factory of an id, for a test's stand-in scene; returns the one it replaces (null when none).
+SceneFactory RegisterScene(int id, SceneFactory factory);
 
-// Builds the scene of an id; null (and no scene is current) for an id that nothing registered.
+// Builds the scene of an id; null (and no scene is current) for an id that has no factory.
 Scene* CreateScene(int id);
 // End of frame, main thread: destroys the current scene and builds the requested one.
 void SwitchSceneIfRequested();
@@ -85,8 +97,6 @@ extern std::atomic<uint8_t> sceneSwitchInProgress;
 // Set when the frame loop goes back to the title after losing the server: the title built next
 // offers the server and name of the last attempt, and clears it.
 extern std::atomic<bool> titleAfterLostServer;
-// [Config] Language: 0 Japanese texts, anything else English.
-extern int languageEnglish;
 // The millisecond clock, sampled once per frame before the scene's update.
 extern std::atomic<uint32_t> frameTime;
 extern CAudio* currentMusic;
@@ -95,3 +105,5 @@ extern CFont* textFont;
 
 // The game's input object, updated once per frame; the message hooks fill its latches.
 CInput& GameInput();
+
+}  // namespace skarn::client

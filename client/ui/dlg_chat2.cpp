@@ -12,6 +12,10 @@
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::kWheelDelta;
+
 namespace {
 
 namespace ui_sheet = skarn::sheet::ui;
@@ -28,12 +32,10 @@ constexpr int kZoomX = 192;
 constexpr int kLineCountX = 288;
 constexpr int kRadioY = 10;
 constexpr int kRadioStep = 16;
-constexpr char kLeaveEnglish[] = "GoOut";
-constexpr char kEverybodyEnglish[] = "To all person";
 constexpr uint32_t kEverybodyColour = 0xff000000;
 
 const char* LeaveText() {
-    return languageEnglish ? kLeaveEnglish : skarn::text::kLeave.c_str();
+    return skarn::text::kLeave.c_str();
 }
 
 std::unique_ptr<UIRadio> MakeRadio(UI* parent, int x, int value, int* target,
@@ -74,8 +76,7 @@ void DlgChat2::AddRecipients() {
             recipientCodes[recipientList.ItemCount() - 1] = team;
         }
     }
-    if (recipientList.AddItem(languageEnglish ? kEverybodyEnglish : skarn::text::kToEverybody.c_str(),
-                              kEverybodyColour)) {
+    if (recipientList.AddItem(skarn::text::kToEverybody.c_str(), kEverybodyColour)) {
         recipientCodes[recipientList.ItemCount() - 1] = kEverybody;
     }
     recipientList.state = std::max(recipientList.ItemCount() - 1, 0);
@@ -120,3 +121,5 @@ void DlgChat2::DrawContents() {
         button->Draw();
     }
 }
+
+}  // namespace skarn::client

@@ -9,6 +9,8 @@
 #include "client/ui/ui_radio.h"
 #include "client/ui/ui_text_box.h"
 
+namespace skarn::client {
+
 // The bottom panel of the battle: chat entry with its recipient list, the leave button, the zoom
 // buttons (also the mouse wheel) and how many chat lines the battle view shows.
 class DlgChat2 : public UIDialog {
@@ -48,3 +50,5 @@ protected:
 private:
     void AddRecipients();
 };
+
+}  // namespace skarn::client

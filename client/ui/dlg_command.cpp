@@ -9,6 +9,10 @@
 #include "engine/input/input.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::kBlendAlpha;
+
 namespace {
 
 namespace ui_sheet = skarn::sheet::ui;
@@ -169,3 +173,5 @@ void DlgCommand::DrawContents() {
         button->Draw();
     }
 }
+
+}  // namespace skarn::client

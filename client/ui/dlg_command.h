@@ -6,8 +6,16 @@
 #include "client/ui/ui_dialog.h"
 #include "client/ui/ui_radio.h"
 
+namespace skarn::engine {
 class CSprite;
 class CTexture;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CSprite;
+using engine::CTexture;
+
 class DlgDivision;
 
 // The command panel: the local player's command mode and selected fleet, chosen with its buttons, the
@@ -50,3 +58,5 @@ private:
     // The battle orders read the selection (the fleet split sends from the selected fleet).
     void PublishSelection() const;
 };
+
+}  // namespace skarn::client

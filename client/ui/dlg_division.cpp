@@ -11,6 +11,8 @@
 #include "client/ui/ui_resources.h"
 #include "common/text/text_table.h"
 
+namespace skarn::client {
+
 namespace {
 
 constexpr int kBoxX = 20;
@@ -18,7 +20,6 @@ constexpr int kBoxY = 26;
 constexpr int kBoxWidth = 140;
 constexpr int kPromptX = 20;
 constexpr int kPromptY = 12;
-constexpr char kPromptEnglish[] = "Input division number";
 
 // The leading decimal number, 0 when there is none; five bytes cannot overflow it.
 int LeadingNumber(const char* text) {
@@ -30,8 +31,7 @@ int LeadingNumber(const char* text) {
 DlgDivision::DlgDivision(int x, int y)
     : UIDialog(x, y, kWidth, kHeight),
       numberBox(this, kBoxX, kBoxY, kBoxWidth, kNumberBytes, false),
-      promptLabel(AddUiLabel(languageEnglish ? kPromptEnglish : skarn::text::kDivisionPrompt.c_str(),
-                             ui_draw::kBlack)) {
+      promptLabel(AddUiLabel(skarn::text::kDivisionPrompt.c_str(), ui_draw::kBlack)) {
     visible = false;
 }
 
@@ -61,3 +61,5 @@ void DlgDivision::DrawContents() {
     DrawUiLabel(x + kPromptX, y + kPromptY, promptLabel, LabelAtlas::kAlignLeft);
     numberBox.Draw();
 }
+
+}  // namespace skarn::client

@@ -3,6 +3,8 @@
 #include "client/ui/ui_dialog.h"
 #include "client/ui/ui_text_box.h"
 
+namespace skarn::client {
+
 // The fleet split panel: shown by the command panel, takes the number of ships to split off the
 // selected fleet, sends the request on Enter and hides itself.
 class DlgDivision : public UIDialog {
@@ -25,3 +27,5 @@ protected:
     void UpdateContents() override;
     void DrawContents() override;
 };
+
+}  // namespace skarn::client

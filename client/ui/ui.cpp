@@ -3,6 +3,8 @@
 #include "client/shell/scene.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
 int UI::AbsoluteX() const {
     return parent == nullptr ? x : x + parent->AbsoluteX();
 }
@@ -22,3 +24,5 @@ bool UI::ContainsCursor() const {
 bool LeftButton(int keyState) {
     return GameInput().Check(CInput::kMouseLeft, keyState);
 }
+
+}  // namespace skarn::client

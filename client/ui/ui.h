@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::client {
+
 // The rectangle that every battle panel and widget is: a position relative to its parent, a size, a
 // widget-specific state and a visible flag.
 
@@ -24,3 +26,5 @@ public:
 
 // The left mouse button is in the state this frame and the click is not consumed.
 bool LeftButton(int keyState);
+
+}  // namespace skarn::client

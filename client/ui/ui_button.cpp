@@ -5,6 +5,10 @@
 #include "client/ui/ui_resources.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::CInput;
+
 namespace {
 
 constexpr int kLabelRaise = 6;
@@ -56,3 +60,5 @@ void UIButton::Draw() const {
     DrawUiLabel(left + width / 2 + pressedShift, top + height / 2 - kLabelRaise + pressedShift, label,
                 LabelAtlas::kAlignCentre);
 }
+
+}  // namespace skarn::client

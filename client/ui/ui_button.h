@@ -2,6 +2,8 @@
 
 #include "client/ui/ui.h"
 
+namespace skarn::client {
+
 // A push button: state 0 idle, 1 cursor over it, 3 held down, 4 clicked (for exactly one frame).
 class UIButton : public UI {
 public:
@@ -26,3 +28,5 @@ public:
     // Cell of the label in the UI atlas, -1 for none.
     int label;
 };
+
+}  // namespace skarn::client

@@ -6,6 +6,11 @@
 #include "engine/graphics/primitive.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::CPrimitive;
+using engine::kBlendAlpha;
+
 void UIDialog::Update() {
     if (visible) {
         UpdateContents();
@@ -31,3 +36,5 @@ void UIDialog::Draw() {
     uiSprite->Render();
     uiLabels->End();
 }
+
+}  // namespace skarn::client

@@ -2,6 +2,8 @@
 
 #include "client/ui/ui.h"
 
+namespace skarn::client {
+
 // A battle panel: polled and drawn once a frame by its owner while visible. Images and labels that the
 // contents queue on the shared UI batch and atlas are drawn together after the contents, above what
 // the contents draw directly.
@@ -22,3 +24,5 @@ protected:
     virtual void UpdateContents() = 0;
     virtual void DrawContents() = 0;
 };
+
+}  // namespace skarn::client

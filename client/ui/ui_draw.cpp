@@ -4,6 +4,10 @@
 #include "engine/graphics/primitive.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::CPrimitive;
+
 namespace ui_draw {
 
 void FramedBox(const Rect& rectangle, uint32_t fill) {
@@ -21,3 +25,5 @@ void QueueImage(int sourceX, int sourceY, int frame, int x, int y, int width, in
 }
 
 }  // namespace ui_draw
+
+}  // namespace skarn::client

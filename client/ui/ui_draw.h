@@ -7,6 +7,10 @@
 #include "engine/graphics/quad_batch.h"
 #include "engine/graphics/render_states.h"
 
+namespace skarn::client {
+
+using engine::Rect;
+
 namespace ui_draw {
 inline constexpr uint32_t kPanelFill = 0xffc8c8ff;
 inline constexpr uint32_t kOutline = 0xff6464ff;
@@ -22,3 +26,5 @@ void FramedBox(const Rect& rectangle, uint32_t fill);
 // at the element's absolute rectangle.
 void QueueImage(int sourceX, int sourceY, int frame, int x, int y, int width, int height);
 }  // namespace ui_draw
+
+}  // namespace skarn::client

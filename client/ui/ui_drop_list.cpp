@@ -6,6 +6,11 @@
 #include "engine/graphics/primitive.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::CPrimitive;
+using engine::kBlendAlpha;
+
 namespace {
 
 constexpr uint32_t kHoverRow = 0xff808080;
@@ -88,3 +93,5 @@ void UIDropList::Draw() const {
     items->DrawBlock(left + kTextInset, top - itemCount * kItemHeight - 1, ui_draw::kDepth, 0, itemCount);
     items->End();
 }
+
+}  // namespace skarn::client

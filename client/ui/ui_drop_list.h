@@ -4,6 +4,8 @@
 
 #include "client/ui/ui.h"
 
+namespace skarn::client {
+
 class LabelAtlas;
 
 // A drop-down list whose item list opens above the box; state is the selected item's index. A click
@@ -37,3 +39,5 @@ private:
     // Top of the item list's rectangle (its bottom is the box's top).
     int ListTop() const;
 };
+
+}  // namespace skarn::client

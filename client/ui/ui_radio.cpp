@@ -5,6 +5,10 @@
 #include "client/ui/ui_resources.h"
 #include "engine/input/input.h"
 
+namespace skarn::client {
+
+using engine::CInput;
+
 namespace {
 
 constexpr int kLabelOffsetX = 20;
@@ -48,3 +52,5 @@ void UIRadio::Draw() const {
     ui_draw::QueueImage(srcX, srcY, hover + 2 * selected, left, top, width, height);
     DrawUiLabel(left + kLabelOffsetX, top + kLabelOffsetY, label, LabelAtlas::kAlignLeft);
 }
+
+}  // namespace skarn::client

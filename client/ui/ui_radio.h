@@ -2,6 +2,8 @@
 
 #include "client/ui/ui.h"
 
+namespace skarn::client {
+
 // A radio-style image button of a group that shares one variable: it is selected while the variable
 // holds its value. state is 1 in the frame in which it was clicked. A hidden one is not clickable.
 class UIRadio : public UI {
@@ -24,3 +26,5 @@ public:
     // Cell of the label in the UI atlas, -1 for none.
     int label;
 };
+
+}  // namespace skarn::client

@@ -5,6 +5,10 @@
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::client {
+
+using engine::kBlendAlpha;
+
 CTexture* uiTexture = nullptr;
 CSprite* uiSprite = nullptr;
 LabelAtlas* uiLabels = nullptr;
@@ -46,3 +50,5 @@ void DrawUiLabel(int x, int y, int cell, int align) {
         uiLabels->DrawLabel(x, y, ui_draw::kDepth, cell, align);
     }
 }
+
+}  // namespace skarn::client

@@ -5,8 +5,16 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
 class CSprite;
 class CTexture;
+}  // namespace skarn::engine
+
+namespace skarn::client {
+
+using engine::CSprite;
+using engine::CTexture;
+
 class LabelAtlas;
 
 namespace ui_resources {
@@ -32,3 +40,5 @@ void RemoveUiLabel(int cell);
 void DrawUiLabel(int x, int y, int cell, int align);
 // Releases in reverse order: atlas, batch, texture.
 void ReleaseUiResources();
+
+}  // namespace skarn::client

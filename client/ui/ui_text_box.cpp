@@ -11,6 +11,13 @@
 #include "engine/input/input.h"
 #include "engine/input/text_input.h"
 
+namespace skarn::client {
+
+using engine::CPrimitive;
+using engine::CTextInput;
+using engine::kBlendAlpha;
+using engine::kBlendInvert;
+
 namespace {
 
 constexpr int kTextInset = 3;
@@ -163,3 +170,5 @@ void UITextBox::Draw() {
         textFont->End();
     }
 }
+
+}  // namespace skarn::client

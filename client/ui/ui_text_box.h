@@ -5,6 +5,8 @@
 
 #include "client/ui/ui.h"
 
+namespace skarn::client {
+
 // A one-line text entry: the engine's text input edits the buffer of the focused box; the box decides
 // focus, reports Enter (state 1 for that frame) and draws the text, the selection, the caret and the
 // input method's composition.
@@ -48,3 +50,5 @@ private:
     void DrawPiece(int& penX, int y, const char* pieceText, int begin, int end, uint32_t colour) const;
     void DrawCompositionAndCaret(int& penX, int top);
 };
+
+}  // namespace skarn::client

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace skarn {
+
 namespace {
 
 constexpr int kSineEntries = 0x10000;
@@ -111,3 +113,5 @@ float CMath::Sqrt(float x) {
 int CMath::ArctangentEntry(int k) {
     return TheTables().arctangent[k];
 }
+
+}  // namespace skarn

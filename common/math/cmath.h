@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn {
+
 // Integer angles and the table-based trigonometry every participant moves units with. All programs
 // must compute the same bits from the same inputs, so the tables and the rounding are fixed.
 // A full turn is 65536 angle units; 0 points along +x, 16384 along +y (down on screen).
@@ -31,3 +33,5 @@ public:
     // The arctangent table entry k, 0..8192: truncate(atan(k / 8192) * 65536 / 2pi).
     static int ArctangentEntry(int k);
 };
+
+}  // namespace skarn

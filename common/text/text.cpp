@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace skarn {
+
 size_t CText::CharLength(std::string_view text, size_t position) {
     if (position >= text.size() || text[position] == '\0') {
         return position < text.size() ? 1 : 0;
@@ -59,3 +61,5 @@ std::string_view CText::Cut(std::string_view text, size_t maxBytes) {
     }
     return whole.substr(0, end);
 }
+
+}  // namespace skarn

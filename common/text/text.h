@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace skarn {
+
 class CText {
 public:
     static constexpr bool IsLeadByte(uint8_t byte) {
@@ -35,3 +37,5 @@ public:
     // character boundary.
     static std::string_view Cut(std::string_view text, size_t maxBytes);
 };
+
+}  // namespace skarn

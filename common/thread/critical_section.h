@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace skarn {
+
 // A lock object that the owning thread may enter again, as code written for re-entrant locks expects.
 class CCriticalSection {
 public:
@@ -20,3 +22,5 @@ public:
 private:
     std::recursive_mutex mutex_;
 };
+
+}  // namespace skarn

@@ -13,6 +13,7 @@
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 #include "engine/app/devices.h"
+#include "engine/app/failure_report.h"
 #include "engine/app/frame_pacer.h"
 #include "engine/app/platform.h"
 #include "engine/app/program_folder.h"
@@ -20,12 +21,14 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screenshot.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::CallbackHandle;
 
 constexpr const char* kDefaultTitle = "Selvik";
-constexpr const char* kGraphicsFailureCaption = "ERROR Can't Create Direct3DObject";
+constexpr const char* kErrorCaption = "Error";
 
 template <typename Callback>
 class CallbackList {
@@ -219,13 +222,18 @@ void TranslateEvent(const SDL_Event& event) {
     }
 }
 
+// On standard error as well: without a window the box may have nowhere to show.
+void ReportStartFailure(const skarn::text::TextLiteral& format) {
+    const std::string text = skarn::engine::FailureText(format);
+    skarn::engine::WarnFailure(format);
+    CApplication::ShowMessage(MessageBoxStyle::kIconError, kErrorCaption, "%s", text.c_str());
+}
+
 bool CreateGraphicsDevice() {
     ApplicationState& app = App();
     app.glContext = SDL_GL_CreateContext(app.sdlWindow);
     if (app.glContext == nullptr) {
-        std::fprintf(stderr, "graphics: no OpenGL 3.3 core context: %s\n", SDL_GetError());
-        CApplication::ShowMessage(MessageBoxStyle::kIconError, kGraphicsFailureCaption, "%s",
-                                  skarn::text::kGraphicsNotInstalled.c_str());
+        ReportStartFailure(skarn::text::kOpenGlContextFailed);
         return false;
     }
     SDL_GL_MakeCurrent(app.sdlWindow, app.glContext);
@@ -235,8 +243,6 @@ bool CreateGraphicsDevice() {
 }
 
 }  // namespace
-
-namespace skarn::engine {
 
 CallbackHandle AddEventObserver(EventObserver observer) {
     return App().observers.Add(std::move(observer));
@@ -318,8 +324,6 @@ void SetFrameClock(FrameClock* clock) {
 FrameClock& GetFrameClock() {
     return App().clock != nullptr ? *App().clock : SystemFrameClock();
 }
-
-}  // namespace skarn::engine
 
 void CApplication::SetTitle(const char* title) {
     std::string text = title != nullptr ? title : "";
@@ -455,8 +459,7 @@ bool CApplication::CreateWindowAndDevices() {
     app.exitCode = 0;
     app.pacer.Restart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        ShowMessage(MessageBoxStyle::kIconError, "Error", "%s", skarn::text::kWindowClassFailed.c_str());
+        ReportStartFailure(skarn::text::kVideoStartFailed);
         return false;
     }
     app.videoStarted = true;
@@ -476,8 +479,7 @@ bool CApplication::CreateWindowAndDevices() {
     app.sdlWindow = SDL_CreateWindow(skarn::text::Cp932ToUtf8ForDisplay(app.title).c_str(), position,
                                      position, app.width, app.height, flags);
     if (app.sdlWindow == nullptr) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        ShowMessage(MessageBoxStyle::kIconError, "Error", "%s", skarn::text::kWindowCreationFailed.c_str());
+        ReportStartFailure(skarn::text::kWindowCreationFailed);
         return false;
     }
     app.window.store(app.sdlWindow);
@@ -525,3 +527,5 @@ void CApplication::Shutdown() {
     app.pacer.Restart();
     app.windowText = app.title;
 }
+
+}  // namespace skarn::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace skarn::engine {
+
 // Which devices are brought up.
 namespace DeviceFlags {
 constexpr int kGraphics = 1;
@@ -94,3 +96,5 @@ public:
     static bool CreateWindowAndDevices();
     static void Shutdown();
 };
+
+}  // namespace skarn::engine

@@ -9,7 +9,7 @@ namespace skarn::engine {
 
 void OpenDevices(int deviceFlags) {
     // Text input follows the window whether or not the input devices are wanted.
-    skarn::input::FollowWindow();
+    input::FollowWindow();
     if ((deviceFlags & DeviceFlags::kSound) != 0) {
         CSound::StartWorker();
     }
@@ -25,7 +25,7 @@ void CloseDevices(int deviceFlags) {
     if ((deviceFlags & DeviceFlags::kSound) != 0) {
         CSound::StopWorker();
     }
-    skarn::input::ShutDownInput();
+    input::ShutDownInput();
 }
 
 }  // namespace skarn::engine

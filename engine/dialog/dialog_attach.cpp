@@ -8,6 +8,8 @@
 #include "engine/dialog/dialog_renderer.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -66,3 +68,5 @@ void DetachDialogHost() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 // Puts the dialog host into the running application: its dialogs are drawn over every frame, take
 // the window's input first, run their procedures and queued tasks in the message pump, and
 // CApplication::ShowMessage shows its boxes. Main thread, once the window exists.
@@ -11,3 +13,5 @@ void AttachDialogHost();
 void DetachDialogHost();
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

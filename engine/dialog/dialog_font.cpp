@@ -9,6 +9,8 @@
 #include "common/text/encoding.h"
 #include "engine/font/font_face.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -105,7 +107,7 @@ void ApplyClassicTheme() {
 
 void LoadDialogFont() {
     ImGuiIO& io = ImGui::GetIO();
-    const std::string file = skarn::font::ResolveFontFile(kDialogFace);
+    const std::string file = font::ResolveFontFile(kDialogFace);
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
@@ -117,3 +119,5 @@ void LoadDialogFont() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 // The look of the host's dialogs: a light, classic theme and the dialog face, IPAPGothic at the
 // size of an 8-point dialog font, with every character that CP932 holds.
 
@@ -13,3 +15,5 @@ void ApplyClassicTheme();
 void LoadDialogFont();
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -6,6 +6,8 @@
 
 #include "engine/dialog/dialog_state.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 namespace {
@@ -542,3 +544,5 @@ void CDialogHost::Pump() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

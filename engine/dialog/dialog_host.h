@@ -19,6 +19,8 @@
 #include "engine/dialog/dialog_template.h"
 #include "engine/dialog/dialog_types.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 class CDialogHost {
@@ -111,3 +113,5 @@ private:
 CDialogHost& DialogHost();
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

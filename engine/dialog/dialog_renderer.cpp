@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "common/text/encoding.h"
+#include "common/text/text_table.h"
+#include "common/text/transliteration.h"
 #include "engine/app/virtual_keys.h"
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
+
+namespace skarn::engine {
 
 namespace dialog {
 
@@ -71,15 +75,15 @@ std::string FromEdit(const std::string& utf8, bool multiLine) {
         }
         withBreaks += c;
     }
-    return skarn::text::Utf8ToCp932(withBreaks).value_or(std::string());
+    return skarn::text::Utf8ToCp932Transliterated(withBreaks);
 }
 
 const char* BoxButtonLabel(int id) {
     switch (id) {
         case kIdYes:
-            return "はい(Y)";
+            return skarn::text::kYesButton.Utf8().data();
         case kIdNo:
-            return "いいえ(N)";
+            return skarn::text::kNoButton.Utf8().data();
         default:
             return "OK";
     }
@@ -652,6 +656,29 @@ std::string FilterText(const char* utf8) {
     return kept;
 }
 
+// Typed text reaches the widgets as CP932 will hold it, so the box shows what is sent.
+bool PassTypedText(const char* utf8) {
+    const bool filtered = FocusedFiltered() != nullptr;
+    std::string text = skarn::text::TransliteratedUtf8(utf8);
+    if (filtered) {
+        text = FilterText(text.c_str());
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    if (!text.empty()) {
+        io.AddInputCharactersUTF8(text.c_str());
+    }
+    return filtered || io.WantCaptureKeyboard || io.WantTextInput;
+}
+
+// Pasted text, transliterated like typed text; kept until the next paste as the widget expects.
+const char* TransliteratedClipboardText(void*) {
+    static std::string pasted;
+    char* utf8 = SDL_GetClipboardText();
+    pasted = skarn::text::TransliteratedUtf8(utf8 != nullptr ? utf8 : "");
+    SDL_free(utf8);
+    return pasted.c_str();
+}
+
 }  // namespace
 
 bool CurrentShiftState() {
@@ -674,6 +701,7 @@ void AttachRenderer(SDL_Window* window, void* glContext, std::function<bool()> f
     ApplyClassicTheme();
     LoadDialogFont();
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    io.GetClipboardTextFn = TransliteratedClipboardText;
     ImGui_ImplOpenGL3_Init("#version 330");
     renderer.attached = true;
 }
@@ -716,15 +744,8 @@ bool HandleEvent(const SDL_Event& event) {
         editFocused) {
         return true;
     }
-    if (event.type == SDL_TEXTINPUT && FocusedFiltered() != nullptr) {
-        const std::string kept = FilterText(event.text.text);
-        if (kept.empty()) {
-            return true;
-        }
-        SDL_Event passed = event;
-        std::snprintf(passed.text.text, sizeof(passed.text.text), "%s", kept.c_str());
-        ImGui_ImplSDL2_ProcessEvent(&passed);
-        return true;
+    if (event.type == SDL_TEXTINPUT) {
+        return PassTypedText(event.text.text);
     }
     ImGui_ImplSDL2_ProcessEvent(&event);
     TrackMouse(event);
@@ -798,3 +819,5 @@ unsigned TopMessageBox() {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

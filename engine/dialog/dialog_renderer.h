@@ -8,6 +8,8 @@
 struct SDL_Window;
 union SDL_Event;
 
+namespace skarn::engine {
+
 namespace dialog {
 
 // Binds Dear ImGui with its SDL2 and OpenGL3 back ends to the window and context, with the light
@@ -30,3 +32,5 @@ bool ControlRectangle(unsigned dialog, int id, float rectangle[4]);
 unsigned TopMessageBox();
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

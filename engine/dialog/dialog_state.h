@@ -16,6 +16,8 @@
 
 #include "engine/dialog/dialog_host.h"
 
+namespace skarn::engine {
+
 namespace dialog {
 
 // Bytes an edit takes from the user unless SetTextLimit says otherwise.
@@ -117,3 +119,5 @@ struct CDialogHost::State {
 bool CurrentShiftState();
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

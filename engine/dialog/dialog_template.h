@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace skarn::engine {
+
 namespace dialog {
 
 enum class ControlKind {
@@ -79,3 +81,5 @@ constexpr int DialogUnitsToPixelsY(int units) {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
+
 namespace dialog {
 
 // A dialog lives from Create to Destroy; calls on a handle that no longer exists do nothing.
@@ -69,3 +71,5 @@ constexpr uintptr_t MakeWParam(uint16_t low, uint16_t high) {
 }
 
 }  // namespace dialog
+
+}  // namespace skarn::engine

@@ -10,6 +10,8 @@
 #include "engine/font/glyph_painter.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using namespace font_codes;
@@ -55,7 +57,7 @@ void DrawLayerOntoBackBuffer(CTexture& layer, const Rect& area) {
 }  // namespace
 
 struct CFont::LockedTarget {
-    skarn::font::PixelTarget pixels;
+    font::PixelTarget pixels;
     CTexture* texture = nullptr;
     // Target position of pixels[0] when a clip rectangle narrows the target.
     int originX = 0;
@@ -64,15 +66,15 @@ struct CFont::LockedTarget {
     Rect written;
 
     // Writes the glyph with its box at (left, top) of the target.
-    bool Paint(const skarn::font::GlyphBitmap& glyph, int left, int top, uint32_t colour, bool grey) {
+    bool Paint(const font::GlyphBitmap& glyph, int left, int top, uint32_t colour, bool grey) {
         left -= originX;
         top -= originY;
-        skarn::font::GlyphClip clip;
-        if (!skarn::font::ClipGlyph(pixels, left, top, glyph.width, glyph.height, clip)) {
+        font::GlyphClip clip;
+        if (!font::ClipGlyph(pixels, left, top, glyph.width, glyph.height, clip)) {
             return false;
         }
-        grey ? skarn::font::PaintGreyGlyph(pixels, glyph, left, top, colour)
-             : skarn::font::PaintOneBitGlyph(pixels, glyph, left, top, colour);
+        grey ? font::PaintGreyGlyph(pixels, glyph, left, top, colour)
+             : font::PaintOneBitGlyph(pixels, glyph, left, top, colour);
         const Rect box{clip.left + originX, clip.top + originY, clip.right + originX, clip.bottom + originY};
         if (written.right <= written.left) {
             written = box;
@@ -90,7 +92,7 @@ CFont* CFont::Create(const char* faceName, int height, bool italic, bool bold, P
         progress(0);
     }
     font->rasteriser_ =
-        skarn::font::GlyphRasteriser::Open(faceName != nullptr ? faceName : "", height, italic, bold);
+        font::GlyphRasteriser::Open(faceName != nullptr ? faceName : "", height, italic, bold);
     CGraphics::Fonts().InsertTail(font);
     return font;
 }
@@ -239,7 +241,7 @@ int CFont::DrawPlainText(int x, int y, uint32_t colour, std::string_view text) {
         if (code == 0) {
             break;
         }
-        const skarn::font::GlyphWidths& widths = rasteriser_->Widths(code);
+        const font::GlyphWidths& widths = rasteriser_->Widths(code);
         pen += widths.a;
         switch (code) {
             case kBackspaceCode:
@@ -259,7 +261,7 @@ int CFont::DrawPlainText(int x, int y, uint32_t colour, std::string_view text) {
                 pen += height;
                 break;
             default: {
-                const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, false);
+                const font::GlyphBitmap& glyph = rasteriser_->Glyph(code, false);
                 locked.Paint(glyph, pen, y + rasteriser_->Ascent() - glyph.originY, colour, false);
                 pen += widths.b + widths.c;
                 break;
@@ -276,12 +278,14 @@ bool CFont::DrawCharSmooth(int x, int y, uint32_t colour, unsigned code) {
         return false;
     }
     const bool grey = IsGraded();
-    const skarn::font::GlyphBitmap& glyph = rasteriser_->Glyph(code, grey);
+    const font::GlyphBitmap& glyph = rasteriser_->Glyph(code, grey);
     const bool drawn = locked.Paint(glyph, x, y + rasteriser_->Ascent() - glyph.originY, colour, grey);
     UnlockTarget(locked);
     return drawn;
 }
 
-skarn::font::GlyphWidths CFont::GetCharWidths(unsigned code) {
-    return rasteriser_ ? rasteriser_->Widths(code) : skarn::font::GlyphWidths{};
+font::GlyphWidths CFont::GetCharWidths(unsigned code) {
+    return rasteriser_ ? rasteriser_->Widths(code) : font::GlyphWidths{};
 }
+
+}  // namespace skarn::engine

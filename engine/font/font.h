@@ -13,6 +13,8 @@
 #include "engine/graphics/list_base.h"
 #include "engine/graphics/texture.h"
 
+namespace skarn::engine {
+
 class CSurface;
 
 class CFont : public CListBase {
@@ -45,7 +47,7 @@ public:
     // One character with its black box at (x, y): grey levels on graded targets, one bit otherwise.
     // Returns whether anything was drawn.
     virtual bool DrawCharSmooth(int x, int y, uint32_t colour, unsigned code);
-    virtual skarn::font::GlyphWidths GetCharWidths(unsigned code);
+    virtual font::GlyphWidths GetCharWidths(unsigned code);
     // Confines drawing to a rectangle of the target (null: the whole target).
     void SetClipRect(const Rect* rectangle);
 
@@ -63,10 +65,12 @@ private:
     // The scratch layer that back-buffer text is written into and drawn from.
     CTexture* BackBufferLayer();
 
-    std::unique_ptr<skarn::font::GlyphRasteriser> rasteriser_;
+    std::unique_ptr<font::GlyphRasteriser> rasteriser_;
     int targetKind_ = kBackBuffer;
     CListBase* target_ = nullptr;
     CTexture* backBufferLayer_ = nullptr;
     bool clipped_ = false;
     Rect clip_;
 };
+
+}  // namespace skarn::engine

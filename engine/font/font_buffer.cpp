@@ -2,6 +2,8 @@
 
 #include "engine/graphics/graphics.h"
 
+namespace skarn::engine {
+
 CFontBuffer* CFontBuffer::Create(const char* text) {
     auto* buffer = new CFontBuffer();
     if (text != nullptr) {
@@ -14,3 +16,5 @@ CFontBuffer* CFontBuffer::Create(const char* text) {
 void CFontBuffer::Append(std::string_view bytes) {
     bytes_.append(bytes);
 }
+
+}  // namespace skarn::engine

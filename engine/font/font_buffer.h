@@ -8,6 +8,8 @@
 
 #include "engine/graphics/list_base.h"
 
+namespace skarn::engine {
+
 class CFontBuffer : public CListBase {
 public:
     // A buffer holding the text's bytes (empty for null), in the font-sprite list.
@@ -23,3 +25,5 @@ private:
 
     std::string bytes_;
 };
+
+}  // namespace skarn::engine

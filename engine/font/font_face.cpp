@@ -7,7 +7,7 @@
 
 #include "common/text/encoding.h"
 
-namespace skarn::font {
+namespace skarn::engine::font {
 namespace {
 
 struct FaceSubstitute {
@@ -73,4 +73,4 @@ std::string ResolveFontFile(std::string_view faceName) {
     return file;
 }
 
-}  // namespace skarn::font
+}  // namespace skarn::engine::font

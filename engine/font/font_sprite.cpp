@@ -11,6 +11,8 @@
 #include "engine/graphics/graphics.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using namespace font_codes;
@@ -129,7 +131,7 @@ void CFontSprite::Build(const CFontBuffer& buffer, int perFrame, bool alpha, con
 }
 
 bool CFontSprite::Place(CFont& font, std::vector<int>& rowCursors, unsigned code, int glyphIndex, int atlas) {
-    const skarn::font::GlyphWidths widths = font.GetCharWidths(code);
+    const font::GlyphWidths widths = font.GetCharWidths(code);
     const int cellWidth = widths.b + kCellPadding;
     for (int row = 0; row < layout_.rows; ++row) {
         int& cursor = rowCursors[static_cast<size_t>(row)];
@@ -224,3 +226,5 @@ CTexture* CFontSprite::GetAtlas(int atlas) const {
     const CSprite* batch = GetBatch(atlas);
     return batch != nullptr ? batch->GetTexture(0) : nullptr;
 }
+
+}  // namespace skarn::engine

@@ -12,6 +12,8 @@
 #include "engine/graphics/quad_batch.h"
 #include "engine/graphics/texture.h"
 
+namespace skarn::engine {
+
 class CFont;
 class CFontBuffer;
 class CSprite;
@@ -87,3 +89,5 @@ private:
     std::vector<CSprite*> batches_;
     std::vector<GlyphEntry> glyphs_ = std::vector<GlyphEntry>(kGlyphCount);
 };
+
+}  // namespace skarn::engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace skarn::font {
+namespace skarn::engine::font {
 namespace {
 
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
@@ -55,4 +55,4 @@ bool PaintGreyGlyph(const PixelTarget& target, const GlyphBitmap& glyph, int lef
     });
 }
 
-}  // namespace skarn::font
+}  // namespace skarn::engine::font

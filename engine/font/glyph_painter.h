@@ -7,7 +7,7 @@
 
 #include "engine/font/glyph_rasteriser.h"
 
-namespace skarn::font {
+namespace skarn::engine::font {
 
 // Alpha of each grey level: truncate(level * 255 / 16).
 inline constexpr std::array<uint8_t, kGreyLevelMax + 1> kGreyAlpha = [] {
@@ -48,4 +48,4 @@ bool PaintOneBitGlyph(const PixelTarget& target, const GlyphBitmap& glyph, int l
 // level's alpha, so empty pixels become transparent.
 bool PaintGreyGlyph(const PixelTarget& target, const GlyphBitmap& glyph, int left, int top, uint32_t colour);
 
-}  // namespace skarn::font
+}  // namespace skarn::engine::font

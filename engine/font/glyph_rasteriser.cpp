@@ -11,7 +11,7 @@
 #include "common/text/encoding.h"
 #include "engine/font/font_face.h"
 
-namespace skarn::font {
+namespace skarn::engine::font {
 namespace {
 
 constexpr unsigned kCodeCount = 65536;
@@ -163,4 +163,4 @@ GlyphRasteriser::Entry& GlyphRasteriser::Lookup(unsigned code) {
     return entry;
 }
 
-}  // namespace skarn::font
+}  // namespace skarn::engine::font

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skarn::font {
+namespace skarn::engine::font {
 
 // Grey glyph levels run from 0 (no ink) to this value (full ink).
 inline constexpr int kGreyLevelMax = 16;
@@ -60,4 +60,4 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;  // by code, filled on first use
 };
 
-}  // namespace skarn::font
+}  // namespace skarn::engine::font

@@ -435,6 +435,7 @@ StageProgram* GlDevice::BuildProgram(const StageProgramKey& key) {
         glDeleteProgram(program);
         return nullptr;
     }
+    ++programsBuilt_;
     StageProgram built;
     built.program = program;
     built.viewportLocation = glGetUniformLocation(program, "viewport");

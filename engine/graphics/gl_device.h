@@ -56,6 +56,7 @@ public:
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetDrawCallCount() const { return drawCalls_; }
+    int GetProgramBuildCount() const { return programsBuilt_; }
 
     // Rebuilds the back buffer (its pixels are lost, as on a device reset).
     bool ResetBackBuffer();
@@ -95,6 +96,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int drawCalls_ = 0;
+    int programsBuilt_ = 0;
     GLuint vertexShader_ = 0;
     GLuint vertexArray_ = 0;
     GLuint streamBuffer_ = 0;

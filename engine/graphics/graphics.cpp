@@ -14,6 +14,8 @@
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::GlDevice;
@@ -145,6 +147,12 @@ void CGraphics::Present() {
     device->PresentToWindow(skarn::engine::DrawOverlays, capture ? &shown : nullptr);
     if (capture) {
         skarn::engine::WriteScreenshot(name, shown, device->GetWidth(), device->GetHeight());
+    }
+}
+
+void CGraphics::Finish() {
+    if (GlDevice::Get() != nullptr) {
+        glFinish();
     }
 }
 
@@ -395,6 +403,13 @@ int CGraphics::GetDrawCallCount() {
     const GlDevice* device = GlDevice::Get();
     return device != nullptr ? device->GetDrawCallCount() : 0;
 }
+int CGraphics::GetProgramBuildCount() {
+    const GlDevice* device = GlDevice::Get();
+    return device != nullptr ? device->GetProgramBuildCount() : 0;
+}
+int CGraphics::GetPresentedFrameCount() {
+    return State().presentedFrames;
+}
 
 void CGraphics::ForceDeviceLoss(int failingResets) {
     State().lossForced = true;
@@ -486,3 +501,5 @@ void CGraphics::SetDepthSurface(CSurface* surface) {
 CSurface* CGraphics::GetDepthSurface() {
     return State().depthSurface;
 }
+
+}  // namespace skarn::engine

@@ -10,6 +10,8 @@
 #include "engine/graphics/quad_batch.h"
 #include "engine/graphics/render_states.h"
 
+namespace skarn::engine {
+
 class CTexture;
 class CSurface;
 
@@ -23,6 +25,8 @@ public:
 
     // Shows the back buffer; restores the device when it was lost.
     static void Present();
+    // Waits until the renderer has carried out every command given so far.
+    static void Finish();
     static void ClearDepth(float value);
     static void ClearTarget(uint32_t colour);
     static bool BeginScene();
@@ -62,6 +66,10 @@ public:
     static int GetDeviceStateChangeCount();
     // Draw calls that reached the device since it was created.
     static int GetDrawCallCount();
+    // Shader programs the device has compiled and linked since it was created.
+    static int GetProgramBuildCount();
+    // Frames shown since the device was created.
+    static int GetPresentedFrameCount();
 
     // The next Present finds the device lost; the first resets fail as many times as asked.
     static void ForceDeviceLoss(int failingResets = 0);
@@ -90,3 +98,5 @@ public:
     static void SetDepthSurface(CSurface* surface);
     static CSurface* GetDepthSurface();
 };
+
+}  // namespace skarn::engine

@@ -1,5 +1,7 @@
 #include "engine/graphics/list_base.h"
 
+namespace skarn::engine {
+
 CListBase::~CListBase() {
     if (list_ != nullptr) {
         list_->Remove(this);
@@ -97,3 +99,5 @@ void ResourceList::Detach() {
     tail_ = nullptr;
     count_ = 0;
 }
+
+}  // namespace skarn::engine

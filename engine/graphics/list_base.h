@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 class ResourceList;
 
 // Reference-counted base of every engine resource; kept in a per-kind list that outlives a device loss.
@@ -62,3 +64,5 @@ private:
     CListBase* tail_ = nullptr;
     int count_ = 0;
 };
+
+}  // namespace skarn::engine

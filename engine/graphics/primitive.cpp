@@ -8,6 +8,8 @@
 #include "engine/graphics/gl_device.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::ColourVertex;
@@ -196,3 +198,5 @@ void CPrimitive::Ring(float centreX, float centreY, float innerRadius, float out
     }
     DrawColoured(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size()));
 }
+
+}  // namespace skarn::engine

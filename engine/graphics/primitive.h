@@ -7,6 +7,8 @@
 
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::engine {
+
 // One row of a filled disc: pixels from left towards right.
 struct CircleSpan {
     int y;
@@ -37,3 +39,5 @@ public:
     // The ring's triangle strip: 33 pairs (inner, outer) of (x, y), clamped to the map square.
     static std::vector<float> RingPoints(float centreX, float centreY, float innerRadius, float outerRadius);
 };
+
+}  // namespace skarn::engine

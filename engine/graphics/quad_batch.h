@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
+
 // A rectangle in pixels, right and bottom exclusive.
 struct Rect {
     int left = 0;
@@ -22,3 +24,5 @@ public:
     virtual int DrawRectRotated(const Rect& destination, float depth, const Rect* sources, uint32_t colour,
                                 int angle, int centreX, int centreY, int stages) = 0;
 };
+
+}  // namespace skarn::engine

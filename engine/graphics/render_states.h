@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
+
 namespace RenderState {
 constexpr int kDepthEnable = 7;
 constexpr int kFillMode = 8;
@@ -125,3 +127,5 @@ enum BlendMode : int {
     kBlendInvert = 7,
     kBlendDepthOnly = 8,
 };
+
+}  // namespace skarn::engine

@@ -3,6 +3,8 @@
 #include "engine/graphics/gl_device.h"
 #include "engine/graphics/graphics.h"
 
+namespace skarn::engine {
+
 CSurface* CSurface::CreateDepthStencil(int width, int height) {
     auto* surface = new CSurface;
     CGraphics::Surfaces().InsertHead(surface);
@@ -71,3 +73,5 @@ int CSurface::SetDepthStencil() {
     CGraphics::SetDepthSurface(this);
     return 1;
 }
+
+}  // namespace skarn::engine

@@ -4,6 +4,8 @@
 
 #include "engine/graphics/list_base.h"
 
+namespace skarn::engine {
+
 class CSurface : public CListBase {
 public:
     static constexpr int kRenderTarget = 1;
@@ -32,3 +34,5 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+}  // namespace skarn::engine

@@ -11,6 +11,8 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr uint32_t kAlphaMask = 0xFF000000;
@@ -314,3 +316,5 @@ uint32_t CTexture::GetPixel(int x, int y) const {
     }
     return systemCopy_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
+
+}  // namespace skarn::engine

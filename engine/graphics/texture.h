@@ -9,6 +9,8 @@
 #include "engine/graphics/list_base.h"
 #include "engine/graphics/quad_batch.h"
 
+namespace skarn::engine {
+
 // Pixels are 32-bit ARGB in every format; the formats differ in what their alpha may hold.
 enum class TextureFormat {
     kAlpha,      // graded alpha
@@ -82,3 +84,5 @@ private:
 // Nearest-neighbour copy of a picture into a texture of another size, by 16.16 steps.
 void ResamplePicture(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* destination,
                      int destinationWidth, int destinationHeight);
+
+}  // namespace skarn::engine

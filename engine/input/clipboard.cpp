@@ -9,6 +9,8 @@
 #include "common/text/text.h"
 #include "engine/input/cp932_conversion.h"
 
+namespace skarn::engine {
+
 bool CClipboard::SetText(const char* text) {
     const std::string utf8 = skarn::text::Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
     return SDL_SetClipboardText(utf8.c_str()) == 0;
@@ -26,10 +28,12 @@ bool CClipboard::GetText(char* buffer, int size) {
     if (utf8 == nullptr) {
         return false;
     }
-    const std::string cp932 = skarn::input::ConvertUtf8ToCp932(utf8).cp932;
+    const std::string cp932 = input::ConvertUtf8ToCp932(utf8).cp932;
     SDL_free(utf8);
     const std::string_view cut = CText::Cut(cp932, static_cast<size_t>(size - 1));
     std::memcpy(buffer, cut.data(), cut.size());
     buffer[cut.size()] = '\0';
     return true;
 }
+
+}  // namespace skarn::engine

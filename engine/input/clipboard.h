@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 // The system clipboard as Shift-JIS plain text; converted to and from UTF-8 at this edge.
 
 class CClipboard {
@@ -10,3 +12,5 @@ public:
     // clipboard holds no text. Characters that Shift-JIS cannot hold are left out.
     static bool GetText(char* buffer, int size);
 };
+
+}  // namespace skarn::engine

@@ -1,13 +1,13 @@
 #pragma once
 
-// UTF-8 from the window system into Shift-JIS, one character at a time: a character that Shift-JIS
-// cannot hold is left out rather than sent on as garbage.
+// UTF-8 from the window system into Shift-JIS, one character at a time, transliterated: an accented
+// letter loses its accent and a character without an equivalent becomes "?".
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 struct ConvertedText {
     std::string cp932;
@@ -19,4 +19,4 @@ struct ConvertedText {
 
 ConvertedText ConvertUtf8ToCp932(std::string_view utf8);
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace skarn::engine {
+
 class CInput {
 public:
     static constexpr int kKeyCount = 16;
@@ -65,3 +67,5 @@ private:
     uint8_t lastKey_ = 0;
     uint8_t lastKeyLatch_ = 0;
 };
+
+}  // namespace skarn::engine

@@ -1,10 +1,13 @@
 #include "engine/input/input_events.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/app/platform.h"
 #include "engine/input/text_input.h"
 #include "engine/input/text_input_device.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 namespace {
 
 skarn::engine::CallbackHandle observerHandle = 0;
@@ -64,15 +67,24 @@ int PolledButton(Uint8 button) {
 }
 
 void SetKey(int key, bool down) {
-    if (key >= 0) {
-        MutableState().keyDown[key] = down;
+    if (key < 0) {
+        return;
     }
+    DeviceState& state = MutableState();
+    state.keyDown[key] = down;
+    (down ? state.wentDown : state.wentUp)[key] = true;
 }
 
 }  // namespace
 
 const DeviceState& CurrentDeviceState() {
     return MutableState();
+}
+
+void ClearLatches() {
+    DeviceState& state = MutableState();
+    std::fill(std::begin(state.wentDown), std::end(state.wentDown), false);
+    std::fill(std::begin(state.wentUp), std::end(state.wentUp), false);
 }
 
 void ResetDeviceState() {
@@ -142,4 +154,4 @@ void ShutDownInput() {
     StopTextInput();
 }
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

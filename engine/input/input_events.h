@@ -7,17 +7,23 @@
 
 #include "engine/input/input.h"
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 // What the pump has produced so far: which polled keys are down, the mouse and the window's focus.
 struct DeviceState {
     bool keyDown[CInput::kKeyCount] = {};
+    // Set by every press and release until the frame takes them, so a tap that goes down and up
+    // between two frames is still seen.
+    bool wentDown[CInput::kKeyCount] = {};
+    bool wentUp[CInput::kKeyCount] = {};
     int mouseX = 0;
     int mouseY = 0;
     bool active = true;
 };
 
 const DeviceState& CurrentDeviceState();
+// Clears the press and release latches once a frame has read them.
+void ClearLatches();
 
 // Key, mouse and focus events update the device state; text, editing and the editing keys go to the
 // text input.
@@ -33,4 +39,4 @@ void ShutDownInput();
 // first input calls of the game, so no step of the frame's bring-up has to know about input.
 void FollowWindow();
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

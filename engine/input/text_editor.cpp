@@ -5,6 +5,8 @@
 
 #include "common/text/text.h"
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr unsigned char kBackspace = 8;
@@ -188,3 +190,5 @@ void CTextEditor::Paste(std::string_view text) {
     }
     InsertText(printable);
 }
+
+}  // namespace skarn::engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace skarn::engine {
+
 class CTextEditor {
 public:
     // Longest text that Copy hands out and that Paste takes in, in bytes.
@@ -47,3 +49,5 @@ private:
     int* cursor_ = nullptr;
     int* anchor_ = nullptr;
 };
+
+}  // namespace skarn::engine

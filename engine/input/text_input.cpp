@@ -14,6 +14,8 @@
 #include "engine/input/text_editor.h"
 #include "engine/input/text_input_device.h"
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr unsigned char kBackspaceCharacter = 8;
@@ -43,7 +45,7 @@ bool Editable() {
 }
 
 void SetComposition(const SDL_TextEditingEvent& editing) {
-    const skarn::input::ConvertedText converted = skarn::input::ConvertUtf8ToCp932(editing.text);
+    const input::ConvertedText converted = input::ConvertUtf8ToCp932(editing.text);
     Composition& composition = State().composition;
     composition.text = converted.cp932;
     composition.targetStart = converted.OffsetOfCharacter(editing.start);
@@ -134,7 +136,7 @@ void HandleEditingKey(const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
-namespace skarn::input {
+namespace input {
 
 void StartTextInput(SDL_Window* window) {
     State().window = window;
@@ -180,10 +182,10 @@ void HandleTextEvent(const SDL_Event& event) {
     }
 }
 
-}  // namespace skarn::input
+}  // namespace input
 
 void CTextInput::Attach(char* buffer, int maxLength, int* cursor, int* anchor) {
-    skarn::input::FollowWindow();
+    input::FollowWindow();
     if (State().window == nullptr) {
         return;
     }
@@ -313,3 +315,5 @@ void CTextInput::Paste() {
         State().editor.Paste(text);
     }
 }
+
+}  // namespace skarn::engine

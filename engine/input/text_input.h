@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 // Text entry of the main window: typed characters, the editing keys and the clipboard go into the one
 // attached buffer (Shift-JIS), and the input method's composition is kept for the game to draw.
 // Main thread only.
@@ -37,3 +39,5 @@ public:
     static void Cut();
     static void Paste();
 };
+
+}  // namespace skarn::engine

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-namespace skarn::input {
+namespace skarn::engine::input {
 
 // Starts SDL text input for the window; the window is the input context from now on.
 void StartTextInput(SDL_Window* window);
@@ -14,4 +14,4 @@ void StopTextInput();
 // Text, editing (composition) and the editing keys; other events are ignored.
 void HandleTextEvent(const SDL_Event& event);
 
-}  // namespace skarn::input
+}  // namespace skarn::engine::input

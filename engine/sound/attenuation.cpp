@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr float kFullScalePercent = 100.0f;
@@ -71,3 +73,5 @@ StereoGain PanToStereoGain(int panAttenuation) {
     }
     return gain;
 }
+
+}  // namespace skarn::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skarn::engine {
+
 // Volume and pan as attenuations in hundredths of a decibel, and their conversion to linear gains.
 
 constexpr int kSilentAttenuation = -10000;
@@ -21,3 +23,5 @@ struct StereoGain {
     float right = 1.0f;
 };
 StereoGain PanToStereoGain(int panAttenuation);
+
+}  // namespace skarn::engine

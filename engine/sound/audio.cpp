@@ -13,6 +13,8 @@
 #include "engine/sound/audio_worker.h"
 #include "engine/sound/track_commands.h"
 
+namespace skarn::engine {
+
 namespace {
 
 // Command numbers of the music worker.
@@ -225,3 +227,5 @@ void CAudio::SetVolume(float percent) {
         Mix_VolumeMusic(mixerVolume_);
     }
 }
+
+}  // namespace skarn::engine

@@ -5,6 +5,8 @@
 // SDL_mixer's music type.
 struct _Mix_Music;
 
+namespace skarn::engine {
+
 // A music track streamed from a file (the client's come from "bgm/"). Any thread creates, plays and
 // releases it through the posting wrappers, which return at once; the operations run on the music worker.
 // When a track ends, the main thread's pump restarts it from the beginning if it was played with the loop
@@ -54,3 +56,5 @@ private:
     bool loop_ = false;
     bool paused_ = false;
 };
+
+}  // namespace skarn::engine

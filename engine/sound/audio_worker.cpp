@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace skarn::engine {
+
 void AudioWorker::Start(Behaviour behaviour) {
     if (thread_.joinable()) {
         return;
@@ -70,3 +72,5 @@ void AudioWorker::Run(const Behaviour& behaviour) {
         behaviour.close();
     }
 }
+
+}  // namespace skarn::engine

@@ -7,6 +7,8 @@
 #include "engine/graphics/list_base.h"
 #include "engine/sound/command_ring.h"
 
+namespace skarn::engine {
+
 // A thread that alone touches one audio facility: it owns the facility's objects and runs the commands
 // posted to its ring, in posting order, under its lock.
 class AudioWorker {
@@ -50,3 +52,5 @@ private:
     ResourceList objects_;
     std::thread thread_;
 };
+
+}  // namespace skarn::engine

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace skarn::engine {
+
 CommandRecord CommandRecord::WithPath(int opcode, CListBase* target, std::string_view path) {
     CommandRecord record;
     record.opcode = opcode;
@@ -114,3 +116,5 @@ void CommandRing::WaitUntilIdle() {
     const uint64_t target = postedCount_;
     signalChanged_.wait(signals, [&] { return !open_ || completedCount_ >= target; });
 }
+
+}  // namespace skarn::engine

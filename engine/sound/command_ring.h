@@ -9,6 +9,8 @@
 
 #include "common/thread/critical_section.h"
 
+namespace skarn::engine {
+
 class CListBase;
 
 // One command for an audio worker: what to do, to which object, with a path, an int or a float.
@@ -73,3 +75,5 @@ private:
     uint64_t takenCount_ = 0;
     uint64_t completedCount_ = 0;
 };
+
+}  // namespace skarn::engine

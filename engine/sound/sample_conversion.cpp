@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr int kMaxChannels = 8;
@@ -84,3 +86,5 @@ std::optional<std::vector<uint8_t>> ConvertToDevice(const WaveFile& wave, const 
     converted.resize(static_cast<size_t>(got));
     return converted;
 }
+
+}  // namespace skarn::engine

@@ -8,6 +8,8 @@
 
 #include "engine/sound/wave_file.h"
 
+namespace skarn::engine {
+
 struct DeviceFormat {
     int samplesPerSecond = 0;
     uint16_t sampleFormat = 0;  // an SDL audio format value
@@ -16,3 +18,5 @@ struct DeviceFormat {
 
 // Empty when the samples' encoding is not linear PCM or float that the mixer can convert.
 std::optional<std::vector<uint8_t>> ConvertToDevice(const WaveFile& wave, const DeviceFormat& device);
+
+}  // namespace skarn::engine

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
@@ -14,6 +15,8 @@
 #include "engine/sound/audio_worker.h"
 #include "engine/sound/sample_conversion.h"
 #include "engine/sound/track_commands.h"
+
+namespace skarn::engine {
 
 namespace {
 
@@ -44,6 +47,8 @@ AudioWorker& Worker() {
 
 // Written by the worker before it reports ready and when it ends.
 bool deviceOpen = false;
+// Why the device did not open, as SDL tells it; read by the starting thread once the worker is ready.
+std::string deviceError;
 
 // Mixer channels, one per loaded sound; grown as sounds are loaded. Under the worker's lock.
 std::vector<bool> channelTaken;
@@ -73,6 +78,7 @@ void OpenDevice() {
         SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
         Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16LSB, kDeviceChannels, kDeviceChunkSamples, nullptr, 0) == 0;
     if (!deviceOpen) {
+        deviceError = SDL_GetError();
         return;
     }
     // Compressed music formats are optional: what fails to initialise simply does not load.
@@ -132,9 +138,9 @@ void CSound::StartWorker() {
     }
     Worker().Start({OpenDevice, Execute, CloseDevice});
     if (!deviceOpen) {
-        // Shown here on the caller's thread, after the worker is ready, so that no thread waits on the other.
-        CApplication::ShowMessage(MessageBoxStyle::kIconError, "Error", "%s",
-                                  skarn::text::kGraphicsNotInstalled.c_str());
+        // The game plays on without sound; a warning, not a box that stops the player.
+        std::fprintf(stderr, skarn::text::kAudioDeviceFailed.Utf8().data(), deviceError.c_str());
+        std::fputc('\n', stderr);
     }
 }
 
@@ -294,3 +300,5 @@ void CSound::ApplyPan() {
     Mix_SetPanning(channel_, static_cast<Uint8>(std::lround(gain.left * kMaxPanGain)),
                    static_cast<Uint8>(std::lround(gain.right * kMaxPanGain)));
 }
+
+}  // namespace skarn::engine

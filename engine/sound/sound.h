@@ -7,6 +7,8 @@
 
 struct Mix_Chunk;
 
+namespace skarn::engine {
+
 // A sound effect decoded into memory once and played as one voice on a mixer channel of its own, so that
 // playing it again restarts it and it never overlaps itself. Any thread creates, plays and releases it
 // through the posting wrappers, which return at once; the operations run on the sound worker, which alone
@@ -64,3 +66,5 @@ private:
     bool loop_ = false;
     bool paused_ = false;
 };
+
+}  // namespace skarn::engine

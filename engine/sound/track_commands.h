@@ -5,6 +5,8 @@
 #include "engine/sound/audio_worker.h"
 #include "engine/sound/command_ring.h"
 
+namespace skarn::engine {
+
 // The commands that effects and music share; each worker numbers them its own way.
 struct TrackOpcodes {
     int load = 0;
@@ -43,3 +45,5 @@ inline void PostTrackCommand(AudioWorker& worker, const CommandRecord& record) {
         worker.Post(record);
     }
 }
+
+}  // namespace skarn::engine

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr size_t kChunkHeaderSize = 8;
@@ -86,3 +88,5 @@ std::optional<WaveFile> ParseWave(std::span<const uint8_t> bytes) {
     }
     return std::nullopt;
 }
+
+}  // namespace skarn::engine

@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+namespace skarn::engine {
+
 // The format block of a RIFF/WAVE file as the mixer needs it.
 struct WaveFormat {
     static constexpr uint16_t kTagPcm = 1;
@@ -31,3 +33,5 @@ struct WaveFile {
 // Walks the chunks of a RIFF/WAVE image; empty when it is not RIFF/WAVE, has no "fmt " chunk before its
 // "data" chunk, has a chunk running past its end, a format block too short for its tag, or no samples.
 std::optional<WaveFile> ParseWave(std::span<const uint8_t> bytes);
+
+}  // namespace skarn::engine

@@ -9,6 +9,8 @@
 #include "engine/graphics/primitive.h"
 #include "engine/sprite/triangle_clipper.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::GlDevice;
@@ -295,3 +297,5 @@ SpriteVertex CSprite::GetVertex(int index) const {
     }
     return vertex;
 }
+
+}  // namespace skarn::engine

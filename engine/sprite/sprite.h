@@ -9,6 +9,8 @@
 #include "engine/graphics/quad_batch.h"
 #include "engine/graphics/texture.h"
 
+namespace skarn::engine {
+
 // A vertex as staged: position, reciprocal w, ARGB colour and (u, v) for each of four stages.
 struct SpriteVertex {
     float x = 0.0f;
@@ -82,3 +84,5 @@ private:
     float vBottom_[kMaxStages] = {};
     int renderedTriangles_ = 0;
 };
+
+}  // namespace skarn::engine

@@ -1,5 +1,7 @@
 #include "engine/sprite/triangle_clipper.h"
 
+namespace skarn::engine {
+
 namespace {
 
 enum class Edge { kLeft, kRight, kTop, kBottom };
@@ -94,3 +96,5 @@ ClippedPolygon ClipTriangle(const SpriteVertex& a, const SpriteVertex& b, const 
     }
     return polygon;
 }
+
+}  // namespace skarn::engine

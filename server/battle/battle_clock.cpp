@@ -2,7 +2,7 @@
 
 #include "common/time/millisecond_clock.h"
 
-namespace skarn {
+namespace skarn::server {
 
 namespace {
 
@@ -18,4 +18,4 @@ const IMillisecondClock& SystemMillisecondClock() {
     return clock;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace skarn {
+namespace skarn::server {
 
 // The millisecond clock the unit model reads; tests put in a clock they step by hand.
 class IMillisecondClock {
@@ -14,4 +14,4 @@ public:
 // The process-wide system clock (skarn::MillisecondClock).
 const IMillisecondClock& SystemMillisecondClock();
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -8,7 +8,7 @@
 #include "common/protocol/index_checks.h"
 #include "common/protocol/messages.h"
 
-namespace skarn {
+namespace skarn::server {
 
 namespace {
 
@@ -411,4 +411,4 @@ bool CChannelBattle::HasMembers() const {
     return false;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

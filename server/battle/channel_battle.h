@@ -14,7 +14,7 @@
 #include "server/battle/unit.h"
 #include "server/battle/unit_set.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // What the battle needs to know about the participant at one place of the channel.
 struct BattleMember {
@@ -108,4 +108,4 @@ private:
     bool stop_ = false;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

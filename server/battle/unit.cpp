@@ -5,7 +5,7 @@
 
 #include "common/math/cmath.h"
 
-namespace skarn {
+namespace skarn::server {
 
 namespace {
 
@@ -226,4 +226,4 @@ int CUnitMissile::TakeHit(int damage, int /*attackerHeading*/) {
 
 void CUnitMissile::SetCourse(int, int, int, int, int, int) {}
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -5,7 +5,7 @@
 #include "common/thread/critical_section.h"
 #include "server/battle/battle_clock.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // The server's model of one unit: its count, the owner's values and its course as a function of time.
 // Every field is read and written under the unit's own lock, so no thread sees a half-written course.
@@ -88,4 +88,4 @@ public:
     void SetCourse(int x, int y, int heading, int destX, int destY, int speedFactor) override;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -1,6 +1,6 @@
 #include "server/battle/unit_set.h"
 
-namespace skarn {
+namespace skarn::server {
 
 CUnitSet::CUnitSet(const IMillisecondClock& clock) {
     for (int index = 0; index < protocol::kUnitsPerParticipant; ++index) {
@@ -37,4 +37,4 @@ int CUnitSet::FleetTotal() {
     return total;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -6,7 +6,7 @@
 #include "common/protocol/opcodes.h"
 #include "server/battle/unit.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // The 60 units a connection owns: fleets 0..19, searchers 20..39, missiles and bombs 40..59.
 class CUnitSet {
@@ -24,4 +24,4 @@ private:
     std::array<std::unique_ptr<CUnit>, protocol::kUnitsPerParticipant> units_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

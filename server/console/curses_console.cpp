@@ -15,7 +15,7 @@
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kInputWaitMilliseconds = 50;
@@ -245,4 +245,4 @@ void RunCursesConsole(ServerTables& tables, CServerDialog& dialog) {
     CursesConsole(tables, dialog).Run();
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CServerDialog;
@@ -9,4 +9,4 @@ class CServerDialog;
 // Open/Close and Kick. Runs until F10 or a quit signal.
 void RunCursesConsole(ServerTables& tables, CServerDialog& dialog);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -12,7 +12,7 @@
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kPollMilliseconds = 100;
@@ -69,4 +69,4 @@ void RunHeadlessConsole(ServerTables& tables) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

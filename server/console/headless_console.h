@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CServerDialog;
@@ -12,4 +12,4 @@ void ShowLogOnStandardOutput(CServerDialog& dialog);
 // leaves the server running.
 void RunHeadlessConsole(ServerTables& tables);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -5,7 +5,7 @@
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 
 void SubmitCommandLine(ServerTables& tables, std::string_view cp932) {
     const std::string_view text = CText::Cut(cp932, kMaxCommandLineBytes);
@@ -29,4 +29,4 @@ void KickSelected(ServerTables& tables, std::optional<int> selectedLine) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

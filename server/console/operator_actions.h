@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 
@@ -20,4 +20,4 @@ void ToggleOpen(ServerTables& tables);
 // The Kick button with the selected line of the user list, if any.
 void KickSelected(ServerTables& tables, std::optional<int> selectedLine);
 
-}  // namespace skarn
+}  // namespace skarn::server

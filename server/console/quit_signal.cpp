@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 volatile std::sig_atomic_t quitSignalled = 0;
@@ -26,4 +26,4 @@ bool QuitSignalled() {
     return quitSignalled != 0;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 // SIGINT and SIGTERM ask the console to end as the window's close box does.
 void InstallQuitSignalHandlers();
 bool QuitSignalled();
 
-}  // namespace skarn
+}  // namespace skarn::server

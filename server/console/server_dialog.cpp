@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace skarn {
+namespace skarn::server {
 
 CServerDialog::CServerDialog() : userLines_(kUserListLines) {}
 
@@ -52,4 +52,4 @@ std::string CServerDialog::OpenButtonText() {
     return openButtonText_;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -10,7 +10,7 @@
 
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // The operator window's contents: the log view, the user list and the open button's text. Any
 // thread changes them under the control lock; the console that shows them redraws when Revision
@@ -52,4 +52,4 @@ private:
     std::atomic<uint64_t> revision_{0};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

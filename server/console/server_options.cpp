@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 std::optional<ServerOptions> ParseServerOptions(int argc, const char* const* argv, std::string& error) {
     ServerOptions options;
@@ -47,4 +47,4 @@ std::string ServerUsage(const char* program) {
            "The server reads ./setting.ini and writes its log into ./Log/.\n";
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

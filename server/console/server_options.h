@@ -6,7 +6,7 @@
 
 #include "common/protocol/opcodes.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // The command line of the server program.
 struct ServerOptions {
@@ -20,4 +20,4 @@ struct ServerOptions {
 std::optional<ServerOptions> ParseServerOptions(int argc, const char* const* argv, std::string& error);
 std::string ServerUsage(const char* program);
 
-}  // namespace skarn
+}  // namespace skarn::server

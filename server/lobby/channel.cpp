@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "common/protocol/index_checks.h"
-#include "common/text/text_table.h"
+#include "server/lobby/server_texts.h"
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 int StoredMaxEn(uint16_t maxEn) {
@@ -160,15 +160,15 @@ std::optional<BattleMember> CChannel::Member(int participant) const {
 void CChannel::SendToAll(std::span<const uint8_t> bytes) {
     for (int index = 0; index < protocol::kParticipants; ++index) {
         if (CClientComm* member = Participant(index)) {
-            member->Send(bytes.data(), bytes.size());
+            member->Relay(bytes);
         }
     }
 }
 
 void CChannel::SendTo(int participant, std::span<const uint8_t> bytes) {
     if (CClientComm* member = Participant(participant)) {
-        member->Send(bytes.data(), bytes.size());
+        member->Relay(bytes);
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -9,7 +9,7 @@
 #include "common/thread/critical_section.h"
 #include "server/battle/channel_battle.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CClientComm;
 
@@ -70,4 +70,4 @@ private:
 // What the battle keeps of a channel's settings.
 BattleRules RulesOf(const protocol::CreateChannel& message);
 
-}  // namespace skarn
+}  // namespace skarn::server

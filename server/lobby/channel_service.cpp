@@ -9,7 +9,7 @@
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 
 void OnCreateChannel(ServerTables& tables, CClientComm& connection, const protocol::CreateChannel& message) {
     std::lock_guard tableLock(tables.TableLock());
@@ -19,7 +19,8 @@ void OnCreateChannel(ServerTables& tables, CClientComm& connection, const protoc
     }
     place = std::make_unique<CChannel>(message.channel, message);
     tables.Lobby().Broadcast(protocol::Encode(place->Info()));
-    tables.Log().Log("#%d Create CH (#%d %s)", connection.Slot(), message.channel + 1, place->Name().c_str());
+    tables.Log().Log("#%d Create CH (#%d %s)", connection.Slot(), message.channel + 1,
+                     EscapeControlBytes(place->Name()).c_str());
 }
 
 void OnDeleteChannel(ServerTables& tables, CClientComm& connection, int index) {
@@ -80,4 +81,4 @@ void OnLeaveChannel(ServerTables& tables, CClientComm& connection) {
     SendLobbyCounts(tables);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -2,7 +2,7 @@
 
 #include "common/protocol/messages.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -16,4 +16,4 @@ void OnLeaveChannel(ServerTables& tables, CClientComm& connection);
 // Takes the connection out of its channel, as a departure (leaving or the end of the connection).
 void DepartFromChannel(ServerTables& tables, CClientComm& connection);
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -6,7 +6,7 @@
 #include "server/lobby/lobby.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr char kDestroyAllText[] = "/owata";
@@ -61,4 +61,4 @@ void OnChat(ServerTables& tables, CClientComm& connection, const protocol::Chat&
     RelayInChannel(*channel, connection, chat);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -2,7 +2,7 @@
 
 #include "common/protocol/messages.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -11,4 +11,4 @@ class CClientComm;
 // "/owata" in a channel destroys the sender's units, anything else is relayed.
 void OnChat(ServerTables& tables, CClientComm& connection, const protocol::Chat& chat);
 
-}  // namespace skarn
+}  // namespace skarn::server

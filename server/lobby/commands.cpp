@@ -4,14 +4,14 @@
 #include <mutex>
 #include <random>
 
-#include "common/text/text_table.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
+#include "server/lobby/server_texts.h"
 #include "server/log/server_log.h"
 #include "server/net/client_comm.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr char kCommandPrefix = '/';
@@ -92,12 +92,14 @@ void KickSlot(ServerTables& tables, CClientComm* issuer, const std::string& argu
     }
     CClientComm* target = tables.Connection(*slot);
     if (target != nullptr && target != issuer) {
-        target->Kick();
+        tables.Kick(*slot);
     }
 }
 
 void ListConnections(ServerTables& tables, CClientComm* connection) {
+    // The client gets the names as they are; the log and the operator see them escaped.
     std::string line;
+    std::string logged;
     int entries = 0;
     for (int slot = 0; slot < CClientComm::kLoginSlots; ++slot) {
         CClientComm* listed = tables.Connection(slot);
@@ -106,16 +108,20 @@ void ListConnections(ServerTables& tables, CClientComm* connection) {
         }
         if (entries > 0) {
             line += '\t';
+            logged += '\t';
         }
-        line += FormatString("%d:%s", slot, listed->Name().c_str());
+        const std::string name = listed->Name();
+        line += FormatString("%d:%s", slot, name.c_str());
+        logged += FormatString("%d:%s", slot, EscapeControlBytes(name).c_str());
         if (++entries == kListEntriesPerLine) {
-            tables.Reply(connection, "%s", line.c_str());
+            tables.ReplyLoggedAs(connection, line, logged);
             line.clear();
+            logged.clear();
             entries = 0;
         }
     }
     if (entries > 0) {
-        tables.Reply(connection, "%s", line.c_str());
+        tables.ReplyLoggedAs(connection, line, logged);
     }
 }
 
@@ -156,7 +162,7 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
 
     if (user && !bossCommand.empty() && name == bossCommand) {
         connection->level = CClientComm::kLevelBossFleet;
-        tables.ReplySentOnly(connection, "Welcome!");
+        tables.ReplySentOnly(connection, "%s", text::kBossWelcome.c_str());
     } else if (user && name == "/login" && !arguments.empty()) {
         const std::string& password = tables.Settings().password;
         if (!password.empty() && arguments[0] == password) {
@@ -186,4 +192,4 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

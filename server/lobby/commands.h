@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -22,4 +22,4 @@ CommandWords SplitCommand(std::string_view text);
 // "/" is an announcement to every connection.
 void Command(ServerTables& tables, CClientComm* connection, int level, std::string_view text);
 
-}  // namespace skarn
+}  // namespace skarn::server

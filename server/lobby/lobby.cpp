@@ -4,7 +4,7 @@
 
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 
 int CLobby::Enter(CClientComm& connection, const std::function<void(CClientComm&)>& introduceRest) {
     std::lock_guard lock(lock_);
@@ -58,10 +58,10 @@ void CLobby::Broadcast(const protocol::Bytes& message) {
             // it has had its battle start; the state is read under its send lock, where the entry sets it.
             std::lock_guard sendLock(*member);
             if (member->channel == CClientComm::kInLobby) {
-                member->SendMessage(message);
+                member->Relay(message);
             }
         }
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -7,7 +7,7 @@
 #include "common/protocol/messages.h"
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CClientComm;
 
@@ -36,4 +36,4 @@ private:
     std::atomic<int> count_{0};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

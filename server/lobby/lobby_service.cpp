@@ -6,7 +6,7 @@
 #include "server/lobby/lobby.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 
 int EnterLobby(ServerTables& tables, CClientComm& connection) {
     std::lock_guard tableLock(tables.TableLock());
@@ -36,4 +36,4 @@ void SendLobbyCounts(ServerTables& tables) {
     tables.Lobby().Broadcast(protocol::Encode(counts));
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

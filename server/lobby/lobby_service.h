@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -13,4 +13,4 @@ void LeaveLobby(ServerTables& tables, CClientComm& connection);
 // The head counts of the lobby and of every channel's teams, to every lobby member.
 void SendLobbyCounts(ServerTables& tables);
 
-}  // namespace skarn
+}  // namespace skarn::server

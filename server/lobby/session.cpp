@@ -9,7 +9,7 @@
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 bool LoggedIn(const CClientComm& connection) {
@@ -39,8 +39,9 @@ void OnLoginAccepted(ServerTables& tables, CClientComm& connection) {
     connection.position = EnterLobby(tables, connection);
     connection.channel = CClientComm::kInLobby;
     SendLobbyCounts(tables);
-    tables.Dialog().SetUserLine(connection.Slot(),
-                                FormatString("#%d %s", connection.Slot(), connection.Name().c_str()));
+    tables.Dialog().SetUserLine(
+        connection.Slot(),
+        FormatString("#%d %s", connection.Slot(), EscapeControlBytes(connection.Name()).c_str()));
 }
 
 void DispatchMessage(ServerTables& tables, CClientComm& connection, protocol::ByteSpan message) {
@@ -96,4 +97,4 @@ void OnConnectionEnd(ServerTables& tables, CClientComm& connection) {
     SendLobbyCounts(tables);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -2,7 +2,7 @@
 
 #include "common/protocol/opcodes.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class ServerTables;
 class CClientComm;
@@ -16,4 +16,4 @@ void DispatchMessage(ServerTables& tables, CClientComm& connection, protocol::By
 // The connection ends: it leaves the lobby or its channel, and the lobby gets the new counts.
 void OnConnectionEnd(ServerTables& tables, CClientComm& connection);
 
-}  // namespace skarn
+}  // namespace skarn::server

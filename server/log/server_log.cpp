@@ -7,7 +7,7 @@
 #include "common/text/text.h"
 #include "server/console/server_dialog.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 std::tm LocalTime(std::time_t time) {
@@ -30,6 +30,24 @@ std::string FormatText(const char* format, va_list arguments) {
     std::vsnprintf(text.data(), text.size(), format, arguments);
     text.pop_back();
     return text;
+}
+
+std::string EscapeControlBytes(std::string_view clientText) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    constexpr unsigned char kDelete = 0x7F;
+    std::string escaped;
+    escaped.reserve(clientText.size());
+    for (const char character : clientText) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte >= 0x20 && byte != kDelete) {
+            escaped += character;
+            continue;
+        }
+        escaped += "\\x";
+        escaped += kHexDigits[byte >> 4];
+        escaped += kHexDigits[byte & 0xF];
+    }
+    return escaped;
 }
 
 std::string FormatString(const char* format, ...) {
@@ -102,4 +120,4 @@ void CServerLog::WriteLocked(std::string_view text) {
     }
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

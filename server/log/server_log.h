@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 
@@ -47,8 +47,13 @@ private:
 // the whole line stays within kMaxLineBytes.
 std::string FormatLogLine(const std::tm& localTime, std::string_view message);
 
+// Text that came from a client, made safe for the log file and the operator's terminal: every byte
+// below 0x20 and 0x7F becomes a visible "\x0a"-style escape. Shift-JIS trail bytes are never below
+// 0x40, so no character is split.
+std::string EscapeControlBytes(std::string_view clientText);
+
 // printf-style formatting into a string of any length.
 std::string FormatText(const char* format, va_list arguments);
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace skarn {
+namespace skarn::server {
 
 // Event counters of the running server. Any thread adds with relaxed atomics; the status and
 // metrics readers take a snapshot without any lock, so counting never slows the game.
@@ -33,4 +33,4 @@ struct ServerCounters {
     static uint64_t Read(const Counter& counter) { return counter.load(std::memory_order_relaxed); }
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

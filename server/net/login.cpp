@@ -2,7 +2,7 @@
 
 #include "server/net/client_comm.h"
 
-namespace skarn {
+namespace skarn::server {
 
 uint8_t LoginResultFor(int slot, const protocol::Login& login) {
     if (slot >= CClientComm::kLoginSlots) {
@@ -14,4 +14,4 @@ uint8_t LoginResultFor(int slot, const protocol::Login& login) {
     return protocol::login_result::kAccepted;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

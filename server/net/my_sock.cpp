@@ -10,7 +10,7 @@
 
 #include "common/net/stream_socket.h"
 
-namespace skarn {
+namespace skarn::server {
 
 CMySock::CMySock() {
     Create();
@@ -30,7 +30,6 @@ bool CMySock::Create() {
     }
     net::SetStreamOptions(descriptor);
     socket_.store(descriptor, std::memory_order_release);
-    sendTimedOut_.store(false, std::memory_order_release);
     return true;
 }
 
@@ -100,26 +99,6 @@ void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
     net::SetStreamOptions(descriptor);
     address_ = peer;
     socket_.store(descriptor, std::memory_order_release);
-    sendTimedOut_.store(false, std::memory_order_release);
-}
-
-int CMySock::Send(const void* bytes, size_t length) {
-    std::lock_guard lock(*this);
-    const int descriptor = socket_.load(std::memory_order_acquire);
-    if (descriptor < 0 || SendTimedOut()) {
-        return -1;
-    }
-    switch (net::SendAll(descriptor, bytes, length, kSendTimeoutMilliseconds, net::WhileConnecting::kFail)) {
-        case net::SendOutcome::kSent:
-            return static_cast<int>(length);
-        case net::SendOutcome::kTimedOut:
-            sendTimedOut_.store(true, std::memory_order_release);
-            return -1;
-        case net::SendOutcome::kFailed:
-            break;
-    }
-    // The peer is gone; its connection thread sees the end on its next receive.
-    return -1;
 }
 
 int CMySock::Receive(void* buffer, size_t size) {
@@ -149,4 +128,4 @@ uint16_t CMySock::LocalPort() const {
     return ntohs(local.sin_port);
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

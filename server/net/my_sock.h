@@ -9,16 +9,14 @@
 
 #include "common/thread/critical_section.h"
 
-namespace skarn {
+namespace skarn::server {
 
 // One TCP socket, non-blocking with TCP_NODELAY and SO_REUSEADDR. The base lock is the send lock:
-// one whole message is written under it, so messages from different threads never interleave, and
+// one whole message is queued under it, so messages from different threads never interleave, and
 // closing takes it too, so no send ever reaches a descriptor that was closed and reused.
 class CMySock : public CCriticalSection {
 public:
     static constexpr int kListenBacklog = 5;
-    // A message that cannot be written whole within this time drops the connection.
-    static constexpr int kSendTimeoutMilliseconds = 2000;
 
     CMySock();
     ~CMySock() override;
@@ -33,17 +31,15 @@ public:
     // Accepts one pending connection of the listening socket, closing any socket held before.
     virtual bool Accept(CMySock& listening);
 
-    // Writes the whole message, waiting for the socket to become writable, bounded by
-    // kSendTimeoutMilliseconds; the length on success, -1 on failure. After a time-out every further
-    // send fails at once.
-    int Send(const void* bytes, size_t length);
     int Receive(void* buffer, size_t size);
     std::string PeerAddressText() const;
     // The local port, for a socket bound with port 0.
     uint16_t LocalPort() const;
-    bool SendTimedOut() const { return sendTimedOut_.load(std::memory_order_acquire); }
+    // The IPv4 address of the peer, in network byte order.
+    uint32_t PeerAddress() const { return address_.sin_addr.s_addr; }
 
 protected:
+    int Descriptor() const { return socket_.load(std::memory_order_acquire); }
     // Takes a descriptor from accept and resets the per-connection state; the caller holds the lock.
     void Adopt(int descriptor, const sockaddr_in& peer);
 
@@ -52,7 +48,6 @@ private:
 
     std::atomic<int> socket_{-1};
     sockaddr_in address_{};
-    std::atomic<bool> sendTimedOut_{false};
 };
 
 // The listening socket and its thread's stop flag.
@@ -65,4 +60,4 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

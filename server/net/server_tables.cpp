@@ -9,15 +9,18 @@
 #include "server/lobby/lobby.h"
 #include "server/lobby/session.h"
 #include "server/log/server_log.h"
+#include "server/net/admission.h"
 #include "server/net/login.h"
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 constexpr int kAcceptWaitMicroseconds = 100000;
-constexpr int kReceiveWaitMicroseconds = 300000;
+constexpr auto kReceiveWait = std::chrono::milliseconds(300);
 // The silent waits a connection survives; the next one ends it.
 constexpr int kMaxSilentWaits = 20;
+// The peer closed or reset the connection: it ends without a reason line.
+constexpr char kPeerEnded[] = "";
 
 }  // namespace
 
@@ -78,6 +81,7 @@ void ServerTables::Close() {
 
 void ServerTables::Kick(int slot) {
     if (CClientComm* connection = Connection(slot)) {
+        ServerCounters::Add(counters_.kicks);
         connection->Kick();
     }
 }
@@ -119,7 +123,7 @@ void ServerTables::AcceptOne() {
         return;
     }
     if (!owned_[slot]) {
-        owned_[slot] = std::make_unique<CClientComm>(slot);
+        owned_[slot] = std::make_unique<CClientComm>(slot, settings_.sendLimits, counters_);
         connections_[slot].store(owned_[slot].get(), std::memory_order_release);
     }
     CClientComm& connection = *owned_[slot];
@@ -128,27 +132,59 @@ void ServerTables::AcceptOne() {
     if (!connection.Accept(listener_)) {
         return;
     }
+    const uint32_t address = connection.PeerAddress();
+    if (!WithinAddressLimit(address, OpenConnectionsFrom(address, slot), settings_.maxConnectionsPerAddress,
+                            settings_.trustedAddresses)) {
+        ServerCounters::Add(counters_.refusedPerAddress);
+        log_.Log("Refused %s: too many connections", connection.PeerAddressText().c_str());
+        // The slot stays idle: its thread never started.
+        connection.Close();
+        return;
+    }
     connection.SetActive(true);
     connection.StartThread([this](CClientComm& started) { RunConnection(started); });
 }
 
+int ServerTables::OpenConnectionsFrom(uint32_t address, int exceptSlot) const {
+    int open = 0;
+    for (int slot = 0; slot < CClientComm::kSlots; ++slot) {
+        if (slot != exceptSlot && owned_[slot] && !owned_[slot]->Idle() &&
+            owned_[slot]->PeerAddress() == address) {
+            ++open;
+        }
+    }
+    return open;
+}
+
 void ServerTables::RunConnection(CClientComm& connection) {
+    using Clock = std::chrono::steady_clock;
     const int slot = connection.Slot();
     log_.Log("#%d Connected by %s", slot, connection.PeerAddressText().c_str());
+    const bool loginDeadline = settings_.loginTimeoutSeconds > 0;
+    const Clock::time_point loginBy = Clock::now() + std::chrono::seconds(settings_.loginTimeoutSeconds);
     const char* endReason = nullptr;
     try {
         protocol::StreamFramer framer(protocol::Direction::kToServer, true);
-        uint8_t block[protocol::kServerReceiveSize];
         int silentWaits = 0;
-        while (connection.Active() && endReason == nullptr) {
-            if (connection.SendTimedOut()) {
-                endReason = "Send timeout";
+        while (endReason == nullptr) {
+            const bool awaitingLogin = loginDeadline && connection.channel == CClientComm::kNotLoggedIn;
+            const auto wait = awaitingLogin ? std::min<Clock::duration>(kReceiveWait, loginBy - Clock::now())
+                                            : kReceiveWait;
+            const auto outcome = connection.Wait(
+                std::chrono::ceil<std::chrono::milliseconds>(std::max(wait, Clock::duration{})));
+            if (outcome == CClientComm::WaitOutcome::kEnd) {
+                if (connection.SendOverflowed()) {
+                    ServerCounters::Add(counters_.sendOverflow);
+                    endReason = "Send overflow";
+                }
                 break;
             }
-            if (!connection.WaitReadable(kReceiveWaitMicroseconds)) {
-                if (!connection.Active()) {
-                    break;
-                }
+            if (awaitingLogin && connection.channel == CClientComm::kNotLoggedIn && Clock::now() >= loginBy) {
+                ServerCounters::Add(counters_.loginTimeout);
+                endReason = "Login timeout";
+                break;
+            }
+            if (outcome == CClientComm::WaitOutcome::kQuiet) {
                 if (++silentWaits > kMaxSilentWaits) {
                     endReason = "Signal timeout";
                     break;
@@ -157,36 +193,12 @@ void ServerTables::RunConnection(CClientComm& connection) {
                 continue;
             }
             silentWaits = 0;
-            const int received = connection.Receive(block, sizeof(block));
-            if (received <= 0) {
-                break;
-            }
-            framer.Feed({block, static_cast<size_t>(received)}, [&](const protocol::FramedMessage& message) {
-                if (endReason != nullptr) {
-                    return;
-                }
-                if (!message.loginRecord) {
-                    DispatchMessage(*this, connection, message.bytes);
-                    return;
-                }
-                const auto login = protocol::Login::Read(message.bytes);
-                const uint8_t result =
-                    login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
-                connection.SendMessage(protocol::LoginResult{.result = result});
-                if (result != protocol::login_result::kAccepted) {
-                    endReason = "Login Error";
-                    return;
-                }
-                connection.SetName(CText::Cut(login->name, protocol::kMaxNameBytes));
-                log_.Log("#%d Login (Name = %s)", slot, connection.Name().c_str());
-                framer.SetLoggedIn(true);
-                OnLoginAccepted(*this, connection);
-            });
+            endReason = ReceiveBlock(connection, framer);
         }
     } catch (...) {
         endReason = "Caught exception";
     }
-    if (endReason != nullptr) {
+    if (endReason != nullptr && endReason != kPeerEnded) {
         log_.Log("#%d %s", slot, endReason);
     }
     try {
@@ -196,6 +208,9 @@ void ServerTables::RunConnection(CClientComm& connection) {
     }
     dialog_.SetUserLine(slot, "");
     connection.Units().ClearAll();
+    if (!connection.SendOverflowed()) {
+        connection.FlushQueued();
+    }
     connection.Close();
     connection.SetActive(false);
     connection.MarkIdle();
@@ -203,12 +218,65 @@ void ServerTables::RunConnection(CClientComm& connection) {
     log_.Log("#%d Close", slot);
 }
 
+const char* ServerTables::ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer) {
+    uint8_t block[protocol::kServerReceiveSize];
+    const int received = connection.Receive(block, sizeof(block));
+    if (received <= 0) {
+        return kPeerEnded;
+    }
+    ServerCounters::Add(counters_.bytesReceived, static_cast<uint64_t>(received));
+    const char* endReason = nullptr;
+    framer.Feed({block, static_cast<size_t>(received)}, [&](const protocol::FramedMessage& message) {
+        if (endReason != nullptr) {
+            return;
+        }
+        ServerCounters::Add(counters_.messagesReceived[message.bytes[0]]);
+        if (!message.loginRecord) {
+            DispatchMessage(*this, connection, message.bytes);
+            return;
+        }
+        HandleLogin(connection, framer, message, endReason);
+    });
+    return endReason;
+}
+
+void ServerTables::HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
+                               const protocol::FramedMessage& message, const char*& endReason) {
+    const int slot = connection.Slot();
+    const auto login = protocol::Login::Read(message.bytes);
+    const uint8_t result = login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
+    connection.SendMessage(protocol::LoginResult{.result = result});
+    switch (result) {
+        case protocol::login_result::kAccepted:
+            ServerCounters::Add(counters_.loginsOk);
+            break;
+        case protocol::login_result::kServerFull:
+            ServerCounters::Add(counters_.loginsFull);
+            break;
+        default:
+            ServerCounters::Add(counters_.loginsVersion);
+            break;
+    }
+    if (result != protocol::login_result::kAccepted) {
+        endReason = "Login Error";
+        return;
+    }
+    connection.SetName(CText::Cut(login->name, protocol::kMaxNameBytes));
+    log_.Log("#%d Login (Name = %s)", slot, EscapeControlBytes(connection.Name()).c_str());
+    framer.SetLoggedIn(true);
+    OnLoginAccepted(*this, connection);
+}
+
 void ServerTables::Reply(CClientComm* to, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     const std::string text = FormatText(format, arguments);
     va_end(arguments);
-    Deliver(to, text, true);
+    Deliver(to, text, &text);
+}
+
+void ServerTables::ReplyLoggedAs(CClientComm* to, const std::string& sent, const std::string& logged) {
+    Deliver(to, to == nullptr ? logged : sent, &logged);
 }
 
 void ServerTables::ReplySentOnly(CClientComm* to, const char* format, ...) {
@@ -216,12 +284,12 @@ void ServerTables::ReplySentOnly(CClientComm* to, const char* format, ...) {
     va_start(arguments, format);
     const std::string text = FormatText(format, arguments);
     va_end(arguments);
-    Deliver(to, text, false);
+    Deliver(to, text, nullptr);
 }
 
-void ServerTables::Deliver(CClientComm* to, const std::string& text, bool toLogFile) {
-    if (toLogFile) {
-        log_.WriteFile(text);
+void ServerTables::Deliver(CClientComm* to, const std::string& text, const std::string* logged) {
+    if (logged != nullptr) {
+        log_.WriteFile(*logged);
     }
     if (to == nullptr) {
         dialog_.AppendLog(text);
@@ -233,4 +301,4 @@ void ServerTables::Deliver(CClientComm* to, const std::string& text, bool toLogF
                                        .text = text});
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

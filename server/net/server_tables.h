@@ -7,12 +7,13 @@
 #include <mutex>
 #include <thread>
 
+#include "common/protocol/stream_framer.h"
 #include "server/metrics/server_counters.h"
 #include "server/net/client_comm.h"
 #include "server/net/my_sock.h"
 #include "server/settings/server_settings.h"
 
-namespace skarn {
+namespace skarn::server {
 
 class CServerDialog;
 class CServerLog;
@@ -55,14 +56,24 @@ public:
     // A command reply: into the log file unchanged, then as a server chat line to the client, or
     // into the log view for the operator (nullptr).
     void Reply(CClientComm* to, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A reply whose text holds client bytes: `logged` (escaped) goes to the log file and the log view,
+    // `sent` to the client.
+    void ReplyLoggedAs(CClientComm* to, const std::string& sent, const std::string& logged);
     // A reply that only goes to the client.
     void ReplySentOnly(CClientComm* to, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
     void ListenLoop();
     void AcceptOne();
+    // Open connections from the address, besides the slot's own.
+    int OpenConnectionsFrom(uint32_t address, int exceptSlot) const;
     void RunConnection(CClientComm& connection);
-    void Deliver(CClientComm* to, const std::string& text, bool toLogFile);
+    // Receives and handles one block; the reason to end, or nullptr.
+    const char* ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer);
+    void HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
+                     const protocol::FramedMessage& message, const char*& endReason);
+    // logged: what goes to the log file, or nullptr for nothing.
+    void Deliver(CClientComm* to, const std::string& text, const std::string* logged);
 
     CServerDialog& dialog_;
     CServerLog& log_;
@@ -83,4 +94,4 @@ private:
     ServerCounters counters_;
 };
 
-}  // namespace skarn
+}  // namespace skarn::server

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-namespace skarn {
+namespace skarn::server {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -59,4 +59,4 @@ std::optional<std::string> ReadProfileString(const std::filesystem::path& file, 
     return std::nullopt;
 }
 
-}  // namespace skarn
+}  // namespace skarn::server

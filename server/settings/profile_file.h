@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace skarn {
+namespace skarn::server {
 
 // Reads one value from an INI-style profile file: "[Section]" headers and "Key=Value" lines.
 // Section and key names match without regard to case; the value loses surrounding blanks and one
@@ -13,4 +13,4 @@ namespace skarn {
 std::optional<std::string> ReadProfileString(const std::filesystem::path& file, std::string_view section,
                                              std::string_view key);
 
-}  // namespace skarn
+}  // namespace skarn::server

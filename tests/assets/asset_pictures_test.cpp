@@ -10,6 +10,8 @@
 #include "engine/graphics/texture.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+using skarn::engine::CTexture;
+
 namespace {
 
 namespace sheet = skarn::sheet;

@@ -24,7 +24,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 TEST(AssetSettingsTest, ClientConfigurationNamesEnglishSoundMusicAndTheLocalServer) {
-    const CProfile config = CProfile::Load((kProgramFolder / "config.ini").string());
+    const skarn::client::CProfile config =
+        skarn::client::CProfile::Load((kProgramFolder / "config.ini").string());
     EXPECT_EQ(config.GetInt("Config", "Language", -1), 1);
     EXPECT_EQ(config.GetInt("Config", "Sound", -1), 1);
     for (const char* key : {"TitleMusic", "LobbyMusic", "BattleMusic"}) {
@@ -40,7 +41,8 @@ TEST(AssetSettingsTest, ClientConfigurationNamesEnglishSoundMusicAndTheLocalServ
 }
 
 TEST(AssetSettingsTest, ServerSettingsLeavePasswordAndBossCommandEmpty) {
-    const skarn::ServerSettings settings = skarn::LoadServerSettings(kProgramFolder / "setting.ini");
+    const skarn::server::ServerSettings settings =
+        skarn::server::LoadServerSettings(kProgramFolder / "setting.ini");
     EXPECT_EQ(settings.password, "");
     EXPECT_EQ(settings.bossCommand, "");
     const std::string text = ReadFile(kProgramFolder / "setting.ini");

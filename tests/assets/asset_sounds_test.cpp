@@ -11,6 +11,10 @@
 
 #include "engine/sound/wave_file.h"
 
+using skarn::engine::ParseWave;
+using skarn::engine::WaveFile;
+using skarn::engine::WaveFormat;
+
 namespace {
 
 struct SoundCase {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+namespace skarn {
 namespace {
 
 TEST(CMath, Atan2Table) {
@@ -78,3 +79,4 @@ TEST(CMath, Sqrt) {
 }
 
 }  // namespace
+}  // namespace skarn

@@ -7,6 +7,7 @@
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 
+namespace skarn {
 namespace {
 
 using namespace std::string_literals;
@@ -89,14 +90,26 @@ TEST(Encoding, CodePointsOfCharacters) {
     EXPECT_FALSE(skarn::text::Cp932CharToCodePoint(0x82FF));
 }
 
-TEST(TextTable, EveryEntryConvertsAndRoundTrips) {
+TEST(TextTable, EveryEntryConvertsAndRoundTripsInBothLanguages) {
+    using skarn::text::Language;
     for (const skarn::text::TextLiteral* literal : skarn::text::AllTextLiterals()) {
-        const auto back = skarn::text::Cp932ToUtf8(literal->Cp932());
-        ASSERT_TRUE(back) << literal->Utf8();
-        EXPECT_EQ(*back, literal->Utf8());
+        for (const Language language : {Language::kJapanese, Language::kEnglish}) {
+            const auto back = skarn::text::Cp932ToUtf8(literal->Cp932(language));
+            ASSERT_TRUE(back) << literal->Utf8(language);
+            EXPECT_EQ(*back, literal->Utf8(language));
+        }
     }
-    EXPECT_EQ(skarn::text::kServerAnnouncerName.Cp932().size(), 16u);
     EXPECT_STREQ(skarn::text::kCreate.c_str(), "\x8D\xEC\x90\xAC");  // 作成
 }
 
+TEST(TextTable, TheLanguageSettingPicksTheEntry) {
+    using skarn::text::Language;
+    skarn::text::SetLanguage(Language::kEnglish);
+    EXPECT_STREQ(skarn::text::kCreate.c_str(), "Create");
+    EXPECT_EQ(skarn::text::kCreate.Cp932(Language::kJapanese), "\x8D\xEC\x90\xAC");
+    skarn::text::SetLanguage(Language::kJapanese);
+    EXPECT_STREQ(skarn::text::kCreate.c_str(), "\x8D\xEC\x90\xAC");
+}
+
 }  // namespace
+}  // namespace skarn

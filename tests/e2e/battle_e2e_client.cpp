@@ -16,6 +16,20 @@
 #define SKARN_SCRIPTED_CLIENT_EXTENDED
 #include "tests/e2e/lobby_e2e_client.cpp"
 
+using skarn::client::Battle;
+using skarn::client::BattleLock;
+using skarn::client::BattleState;
+using skarn::client::BattleView;
+using skarn::client::CPlayer;
+using skarn::client::CUnit;
+using skarn::client::CUnitFleetMe;
+using skarn::client::DlgCommand;
+using skarn::client::SceneBattle;
+using skarn::client::UI;
+using skarn::client::UIDropList;
+namespace battle = skarn::client::battle;
+using skarn::client::currentScene;
+
 namespace {
 
 SceneBattle* CurrentBattle() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -38,6 +39,10 @@ std::string Utf8(const skarn::text::TextLiteral& text) {
     return skarn::text::Cp932ToUtf8ForDisplay(text.Cp932());
 }
 
+std::function<bool(const std::vector<int>&)> CountIs(int count) {
+    return [count](const std::vector<int>& unit) { return !unit.empty() && unit[0] == count; };
+}
+
 // Alpha on a direct link and Bravo behind the proxy, both in CH1's battle (Alpha in team A, Bravo in
 // team C).
 struct Battle {
@@ -57,6 +62,9 @@ struct Battle {
             WaitFor(*client, "bships 10",
                     [](const std::vector<int>& p) { return p.size() == 2 && p[0] == 1; });
         }
+        // Each knows the other's fleet.
+        WaitFor(alpha, "bunit 10 0", CountIs(15000));
+        WaitFor(bravo, "bunit 0 0", CountIs(15000));
     }
 
     ServerProcess server;
@@ -67,13 +75,20 @@ struct Battle {
 
 // Both clients hold the same counts: the participants' totals and each fleet of theirs.
 void ExpectSameCounts(LobbyClientProcess& delayed, LobbyClientProcess& direct) {
-    for (const char* query :
-         {"bships 0", "bships 10", "bunit 0 0", "bunit 0 1", "bunit 10 0", "bunit 10 1"}) {
-        const std::vector<int> reference = Numbers(direct.Ok(query));
-        const std::vector<int> counted = WaitFor(delayed, query, [&](const std::vector<int>& seen) {
-            return seen.empty() == reference.empty() && (seen.empty() || seen[0] == reference[0]);
-        });
-        EXPECT_EQ(counted.empty() ? 0 : counted[0], reference.empty() ? 0 : reference[0]) << query;
+    struct Query {
+        const char* text;
+        size_t numbers;  // active and total ships, or a unit's count
+    };
+    const Query queries[] = {{"bships 0", 2},  {"bships 10", 2},  {"bunit 0 0", 1},
+                             {"bunit 0 1", 1}, {"bunit 10 0", 1}, {"bunit 10 1", 1}};
+    for (const Query& query : queries) {
+        auto counts = [&](const std::vector<int>& answer) {
+            return std::vector<int>(answer.begin(), answer.begin() + std::min(answer.size(), query.numbers));
+        };
+        const std::vector<int> reference = counts(Numbers(direct.Ok(query.text)));
+        const std::vector<int> seen = WaitFor(
+            delayed, query.text, [&](const std::vector<int>& answer) { return counts(answer) == reference; });
+        EXPECT_EQ(counts(seen), reference) << query.text;
     }
 }
 
@@ -82,10 +97,6 @@ void Split(LobbyClientProcess& client) {
     ASSERT_EQ(client.Ok("bsplitkey"), "");
     ASSERT_EQ(client.Ok("type 1000"), "");
     ASSERT_EQ(client.Ok("enter"), "");
-}
-
-std::function<bool(const std::vector<int>&)> CountIs(int count) {
-    return [count](const std::vector<int>& unit) { return !unit.empty() && unit[0] == count; };
 }
 
 void ExpectNoNetworkWaits(LobbyClientProcess& client) {

@@ -30,6 +30,18 @@
 #include "engine/dialog/dialog_state.h"
 #include "engine/graphics/graphics.h"
 
+using skarn::client::currentScene;
+using skarn::client::FrameThreadNetworkWaits;
+using skarn::client::GameInit;
+using skarn::client::GameMain;
+using skarn::client::NetClient;
+using skarn::client::Scene;
+using skarn::client::SceneLobby;
+using skarn::client::SceneTitle;
+using skarn::engine::CApplication;
+using skarn::engine::CGraphics;
+namespace dialog = skarn::engine::dialog;
+
 namespace {
 
 // Frames a wait may take before it fails (the loop runs at 60 frames per second).

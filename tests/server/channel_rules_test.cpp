@@ -15,7 +15,7 @@ class ChannelRulesTest : public testing::Test {
 protected:
     void SetUp() override { port_ = server_.Port(); }
 
-    // An administrator through the boss command of the default settings.
+    // An administrator through the boss command that the settings turn on.
     std::unique_ptr<TestClient> Administrator(const std::string& name) {
         auto client = LoggedInClient(port_, name);
         client->Send(ChatRequest("/tqii-"));
@@ -24,7 +24,11 @@ protected:
         return client;
     }
 
-    ServerProcess server_;
+    ServerProcess server_{[] {
+        ServerProcess::Options options;
+        options.settings = "[Setting]\nBossCommand=/tqii-\n";
+        return options;
+    }()};
     uint16_t port_ = 0;
 };
 

@@ -3,12 +3,14 @@
 #include <regex>
 
 #include "common/text/encoding.h"
-#include "common/text/text_table.h"
 #include "server/lobby/commands.h"
+#include "server/lobby/server_texts.h"
 #include "tests/support/lobby_helpers.h"
 #include "tests/support/server_process.h"
 
 namespace skarn::test {
+using server::CommandWords;
+using server::SplitCommand;
 namespace {
 
 using protocol::Bytes;
@@ -52,6 +54,9 @@ std::vector<std::string> ServerLines(const std::vector<Bytes>& messages) {
     return texts;
 }
 
+// The boss command is off unless a setting names it.
+const std::string kBossCommandSettings = "[Setting]\nBossCommand=/tqii-\n";
+
 std::vector<std::string> Replies(TestClient& client, const std::string& command) {
     client.Send(ChatRequest(command));
     return ServerLines(UntilEcho(client, command));
@@ -59,7 +64,7 @@ std::vector<std::string> Replies(TestClient& client, const std::string& command)
 
 class CommandsTest : public testing::Test {
 protected:
-    explicit CommandsTest(std::optional<std::string> settings = std::nullopt)
+    explicit CommandsTest(std::optional<std::string> settings = kBossCommandSettings)
         : server_([&] {
               ServerProcess::Options options;
               options.settings = std::move(settings);
@@ -189,7 +194,7 @@ TEST_F(CommandsTest, CommandsInAChannelAreChat) {
 
 class PasswordSettingTest : public CommandsTest {
 protected:
-    PasswordSettingTest() : CommandsTest("[Setting]\nPassword=secret\n") {}
+    PasswordSettingTest() : CommandsTest(kBossCommandSettings + "Password=secret\n") {}
 };
 
 TEST_F(PasswordSettingTest, LoginWithThePasswordMakesAnAdministratorWhoSwitchesBossMode) {
@@ -211,13 +216,13 @@ TEST_F(PasswordSettingTest, LoginWithThePasswordMakesAnAdministratorWhoSwitchesB
 }
 
 struct BossCommandCase {
-    std::string settings;
+    std::optional<std::string> settings;  // empty: no setting.ini
     std::string command;
     bool welcomed;
 };
 
 void PrintTo(const BossCommandCase& c, std::ostream* out) {
-    *out << c.settings << " " << c.command;
+    *out << c.settings.value_or("(no file)") << " " << c.command;
 }
 
 class BossCommandTest : public testing::TestWithParam<BossCommandCase> {};
@@ -232,8 +237,19 @@ TEST_P(BossCommandTest, SettingNamesTheCommandOrTurnsItOff) {
     EXPECT_EQ(Replies(*user, "/list").size(), GetParam().welcomed ? 1u : 0u);
 }
 
+TEST(BossCommandOff, WithoutSettingsTheWordIsAnUnknownCommand) {
+    ServerProcess server;
+    auto user = LoggedInClient(server.Port(), "user");
+    auto other = LoggedInClient(server.Port(), "other");
+    EXPECT_TRUE(Replies(*user, "/tqii-").empty());
+    EXPECT_TRUE(Replies(*user, "/kick 1").empty()) << "not an administrator";
+    EXPECT_TRUE(ServerLines(UntilEcho(*other, "still here")).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, BossCommandTest,
-                         testing::Values(BossCommandCase{"", "/tqii-", true},
+                         testing::Values(BossCommandCase{std::nullopt, "/tqii-", false},
+                                         BossCommandCase{"", "/tqii-", false},
+                                         BossCommandCase{"[Setting]\nBossCommand=/tqii-\n", "/tqii-", true},
                                          BossCommandCase{"[Setting]\nBossCommand=\n", "/tqii-", false},
                                          BossCommandCase{"[Setting]\nBossCommand=/warp\n", "/tqii-", false},
                                          BossCommandCase{"[Setting]\nBossCommand=/warp\n", "/warp", true}));

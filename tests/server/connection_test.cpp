@@ -283,7 +283,7 @@ TEST(ConnectionTest, SigtermClosesCleanlyAndEndOfInputKeepsRunning) {
     EXPECT_NE(lines.back().find("Socket Close"), std::string::npos) << lines.back();
 }
 
-TEST(ConnectionTest, PeerThatStopsReadingIsDroppedWithSendTimeout) {
+TEST(ConnectionTest, PeerThatStopsReadingIsDroppedWithSendOverflow) {
     ServerProcess server;
     const uint16_t port = server.Port();
     TestClient stuck(port, {.receiveBuffer = 4096, .neverRead = true});
@@ -293,10 +293,10 @@ TEST(ConnectionTest, PeerThatStopsReadingIsDroppedWithSendTimeout) {
     ASSERT_EQ(talker.Login("talker"), 0);
     const std::string text(1900, 'x');
     const Bytes chat = ChatBytes(text);
-    for (int i = 0; i < 4000 && !server.WaitForLine("#0 Send timeout", 0ms); ++i) {
+    for (int i = 0; i < 4000 && !server.WaitForLine("#0 Send overflow", 0ms); ++i) {
         talker.SendBytes(chat);
     }
-    const auto timedOut = server.WaitForLine("#0 Send timeout", 5s);
+    const auto timedOut = server.WaitForLine("#0 Send overflow", 5s);
     ASSERT_TRUE(timedOut);
     EXPECT_TRUE(server.WaitForLine("#0 Close", 5s, *timedOut + 1));
     EXPECT_EQ(server.CountLines("Signal timeout"), 0u);

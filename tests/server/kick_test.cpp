@@ -12,6 +12,11 @@
 #include "tests/support/test_client.h"
 
 namespace skarn::test {
+using server::CServerDialog;
+using server::CServerLog;
+using server::KickSelected;
+using server::ServerSettings;
+using server::ServerTables;
 namespace {
 
 // The server's parts in this process, without a console or log file.

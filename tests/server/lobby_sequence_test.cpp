@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/text/text_table.h"
+#include "server/lobby/server_texts.h"
 #include "tests/support/lobby_helpers.h"
 #include "tests/support/server_process.h"
 

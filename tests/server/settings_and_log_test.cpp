@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "common/text/text.h"
 #include "server/console/server_dialog.h"
@@ -10,6 +12,13 @@
 #include "tests/support/temp_dir.h"
 
 namespace skarn::test {
+using server::CServerDialog;
+using server::CServerLog;
+using server::FormatLogLine;
+using server::LoadServerSettings;
+using server::ParseAddressList;
+using server::ParseServerOptions;
+using server::ServerSettings;
 namespace {
 
 struct SettingsCase {
@@ -37,13 +46,68 @@ TEST_P(SettingsTest, ReadsPasswordAndBossCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsTest,
-    testing::Values(SettingsCase{nullptr, "", "/tqii-"}, SettingsCase{"[Other]\nPassword=x\n", "", "/tqii-"},
-                    SettingsCase{"[Setting]\r\nPassword = secret \r\n", "secret", "/tqii-"},
+    testing::Values(SettingsCase{nullptr, "", ""}, SettingsCase{"[Other]\nPassword=x\n", "", ""},
+                    SettingsCase{"[Setting]\r\nPassword = secret \r\n", "secret", ""},
                     SettingsCase{"; comment\n[setting]\npassword=\"quoted pass\"\nBossCommand=\n",
                                  "quoted pass", ""},
                     SettingsCase{"[Setting]\nBossCommand=/boss-me\n", "", "/boss-me"},
                     SettingsCase{"[Setting]\nPassword=0123456789012345678901234567890123456789\n",
-                                 "0123456789012345678901234567890", "/tqii-"}));
+                                 "0123456789012345678901234567890", ""}));
+
+struct LimitsCase {
+    const char* file;
+    size_t queueBytes;
+    int stallSeconds;
+    int loginTimeout;
+    int perAddress;
+    std::vector<std::string> trusted;
+};
+
+void PrintTo(const LimitsCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class LimitsSettingsTest : public testing::TestWithParam<LimitsCase> {};
+
+TEST_P(LimitsSettingsTest, ReadsWholeNumbersInRangeAndKeepsTheDefaultsOtherwise) {
+    TempDir folder;
+    const auto path = folder.Path() / "setting.ini";
+    std::ofstream(path, std::ios::binary) << GetParam().file;
+    const ServerSettings settings = LoadServerSettings(path);
+    EXPECT_EQ(settings.sendLimits.queueBytes, GetParam().queueBytes);
+    EXPECT_EQ(settings.sendLimits.stall, std::chrono::seconds(GetParam().stallSeconds));
+    EXPECT_EQ(settings.loginTimeoutSeconds, GetParam().loginTimeout);
+    EXPECT_EQ(settings.maxConnectionsPerAddress, GetParam().perAddress);
+    std::vector<uint32_t> trusted;
+    for (const std::string& address : GetParam().trusted) {
+        trusted.push_back(ParseAddressList(address).at(0));
+    }
+    EXPECT_EQ(settings.trustedAddresses, trusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LimitsSettingsTest,
+    testing::Values(LimitsCase{"", 262144, 10, 10, 8, {"127.0.0.1"}},
+                    LimitsCase{"[Setting]\nSendQueueLimit=4096\nSendTimeout=3\nLoginTimeout=0\n"
+                               "MaxConnectionsPerAddress=0\nTrustedAddresses=10.0.0.1, 10.0.0.2\n",
+                               4096,
+                               3,
+                               0,
+                               0,
+                               {"10.0.0.1", "10.0.0.2"}},
+                    LimitsCase{"[Setting]\nSendQueueLimit=-5\nSendTimeout=0\nLoginTimeout=ten\n"
+                               "MaxConnectionsPerAddress=4x\nTrustedAddresses=\n",
+                               262144,
+                               10,
+                               10,
+                               8,
+                               {}},
+                    LimitsCase{"[Setting]\nTrustedAddresses=localhost,127.0.0.2,999.1.1.1\n",
+                               262144,
+                               10,
+                               10,
+                               8,
+                               {"127.0.0.2"}}));
 
 TEST(LogLineTest, StampsMessageAndBoundsTheLine) {
     std::tm time{};

@@ -27,6 +27,15 @@ TestClient::TestClient(uint16_t port, Options options) : options_(options) {
     server.sin_family = AF_INET;
     server.sin_port = htons(port);
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!options_.sourceAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, options_.sourceAddress.c_str(), &local.sin_addr) != 1 ||
+            bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+            close(socket_);
+            throw std::runtime_error("cannot bind the source address " + options_.sourceAddress);
+        }
+    }
     if (connect(socket_, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0) {
         close(socket_);
         throw std::runtime_error("cannot connect to the server");
@@ -55,6 +64,13 @@ void TestClient::ReadLoop() {
     protocol::StreamFramer framer(protocol::Direction::kToClient);
     uint8_t block[protocol::kClientReceiveSize];
     while (!stop_) {
+        if (paused_) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        if (options_.readPause > 0ms) {
+            std::this_thread::sleep_for(options_.readPause);
+        }
         pollfd watched{socket_, POLLIN, 0};
         if (poll(&watched, 1, 50) <= 0) {
             continue;

@@ -29,6 +29,10 @@ public:
         int receiveBuffer = 0;
         // Do not read at all (the bytes pile up in the kernel).
         bool neverRead = false;
+        // A pause after each block read, for a slow reader (0: none).
+        std::chrono::milliseconds readPause{0};
+        // The local address to connect from (empty: the system's choice), e.g. "127.0.0.2".
+        std::string sourceAddress;
     };
 
     explicit TestClient(uint16_t port);
@@ -63,6 +67,8 @@ public:
     // True once the server closed the connection, waiting up to timeout for it.
     bool WaitClosed(std::chrono::milliseconds timeout = 5s);
     int KeepAlivesReceived() const { return keepAlives_.load(); }
+    // Stops and resumes reading, as a stalled link does; nothing is read or answered meanwhile.
+    void PauseReading(bool paused) { paused_ = paused; }
     // Shuts the connection down in both directions, as a vanishing client does.
     void Close();
 
@@ -78,6 +84,7 @@ private:
     std::deque<protocol::Bytes> received_;
     bool closed_ = false;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
     std::atomic<int> keepAlives_{0};
     std::thread reader_;
 };

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, RequestQuit);
     std::signal(SIGTERM, RequestQuit);
-    CMath::Init();
+    skarn::CMath::Init();
 
     BotSwarm swarm(options->host, options->port, PlanBots(*options));
     swarm.Start();

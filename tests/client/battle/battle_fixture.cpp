@@ -2,6 +2,8 @@
 
 #include "client/battle/unit.h"
 
+namespace skarn::client {
+
 namespace protocol = skarn::protocol;
 
 std::vector<protocol::Course> RecordingNetClient::Courses() const {
@@ -69,3 +71,5 @@ void BattleFixture::Frame(int milliseconds) {
     battle().BeginUpdate(battle().frameTime + milliseconds);
     battle().UpdateUnits();
 }
+
+}  // namespace skarn::client

@@ -13,6 +13,8 @@
 #include "client/shell/net_client.h"
 #include "common/protocol/messages.h"
 
+namespace skarn::client {
+
 // A network client that keeps every message it would send.
 class RecordingNetClient final : public CNetClient {
 public:
@@ -143,3 +145,5 @@ protected:
     RecordingShapes shapes;
     RecordingSounds sounds;
 };
+
+}  // namespace skarn::client

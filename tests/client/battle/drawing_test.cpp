@@ -2,6 +2,8 @@
 #include "client/battle/unit_missile.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 struct ExpectedQuad {
@@ -205,3 +207,5 @@ INSTANTIATE_TEST_SUITE_P(Zoom, DrawingTest, ::testing::ValuesIn(kZoomCases),
                          [](const auto& info) { return "Zoom" + std::to_string(info.param.zoom); });
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -5,6 +5,8 @@
 #include "client/battle/unit_fleet.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 class EffectTest : public BattleFixture {};
@@ -187,3 +189,5 @@ TEST_F(EffectTest, MissileBlastsOnlyWhenVisible) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

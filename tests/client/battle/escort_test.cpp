@@ -1,6 +1,8 @@
 #include "client/battle/unit.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 class EscortTest : public BattleFixture {
@@ -69,3 +71,5 @@ TEST_F(EscortTest, OnlyValuesNamingAFleetMakeEscorts) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -2,6 +2,8 @@
 #include "common/math/cmath.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -138,3 +140,5 @@ TEST_F(MissileTest, BombFliesStraightAt280) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

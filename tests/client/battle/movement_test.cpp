@@ -4,6 +4,8 @@
 #include "common/math/cmath.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 class MovementTest : public BattleFixture {
@@ -143,3 +145,5 @@ TEST_F(MovementTest, LegsSurviveTheClockWrapping) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

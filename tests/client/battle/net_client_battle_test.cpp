@@ -2,6 +2,8 @@
 #include "common/math/cmath.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -152,3 +154,5 @@ TEST_F(NetClientBattleTest, SnapshotListsTheExistingUnitsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

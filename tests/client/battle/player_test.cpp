@@ -5,6 +5,8 @@
 #include "common/text/text_table.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 class PlayerTest : public BattleFixture {};
@@ -150,3 +152,5 @@ TEST_F(PlayerTest, BasesMoveOnTheViewWithTheUpdate) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

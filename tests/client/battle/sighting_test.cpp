@@ -3,6 +3,8 @@
 #include "common/time/millisecond_clock.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 class SightingTest : public BattleFixture {
@@ -116,3 +118,5 @@ TEST_F(SightingTest, WorkerRunsPassesUntilStopped) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

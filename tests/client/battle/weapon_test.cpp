@@ -4,6 +4,8 @@
 #include "common/text/text_table.h"
 #include "tests/client/battle/battle_fixture.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -373,3 +375,5 @@ TEST_F(OrderTest, StandingFleetGainsEnEveryFiveFrames) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -13,6 +13,20 @@
 #include "engine/graphics/graphics.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::BattleLock;
+using client::BattleOrders;
+using client::BattleStart;
+using client::CUnit;
+using client::currentScene;
+using client::frameTime;
+using client::hudFont;
+using client::kDefaultWeaponTable;
+using client::kNoSceneChange;
+using client::pendingSceneId;
+using client::sceneSwitchInProgress;
+using engine::CFontBuffer;
+using engine::CFontSprite;
 
 namespace fs = std::filesystem;
 

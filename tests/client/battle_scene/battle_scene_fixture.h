@@ -13,6 +13,7 @@
 #include "tests/client/ui/ui_fixture.h"
 
 namespace skarn::test {
+using client::SceneBattle;
 
 class BattleSceneTest : public UiTest {
 protected:

@@ -5,6 +5,8 @@
 #include "client/battle/battle_scene_chat.h"
 #include "common/text/encoding.h"
 
+namespace skarn::client {
+
 namespace {
 
 using battle_scene::ChatColour;
@@ -79,3 +81,5 @@ TEST(BattleChatFormat, ColourOfTheSenderTeamOrOfTheCode) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

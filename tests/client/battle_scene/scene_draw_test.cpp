@@ -12,6 +12,8 @@
 #include "tests/client/battle_scene/battle_scene_fixture.h"
 
 namespace skarn::test {
+using client::Battle;
+namespace battle = client::battle;
 namespace {
 
 constexpr uint32_t kRgb = 0x00FFFFFF;

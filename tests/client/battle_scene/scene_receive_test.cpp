@@ -14,6 +14,14 @@
 #include "tests/client/battle_scene/battle_scene_fixture.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::CUnit;
+using client::CUnitFleetMe;
+using client::kDefaultWeaponTable;
+using client::kNoSceneChange;
+using client::kSceneLobby;
+using client::pendingSceneId;
+using client::sceneSwitchInProgress;
 namespace {
 
 using BattleSceneReceive = BattleSceneTest;

@@ -9,6 +9,10 @@
 #include "tests/client/battle_scene/battle_scene_fixture.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::BattleLock;
+using client::CWeapon;
+namespace battle = client::battle;
 namespace {
 
 class BattleSceneUpdate : public BattleSceneTest {
@@ -128,6 +132,21 @@ TEST_F(BattleSceneUpdate, AClickInTheViewCommandsThatFieldPointAndTheMinimapOnly
     EXPECT_TRUE(scene->Following());
     EXPECT_EQ(scene->CameraX(), 44);
     EXPECT_EQ(scene->CameraY(), 44);
+}
+
+TEST_F(BattleSceneUpdate, ATapBetweenTwoFramesCommandsThatFieldPoint) {
+    Populate(0, {}, 0, 0);
+    scene->CommandDialog().selectedCommand = 4;
+    MoveMouse(102, 52);
+    RunFrame();
+    Button(true, 102, 52);
+    Button(false, 102, 52);
+    RunFrame();
+    RunFrame();
+    const auto courses = net.Courses();
+    ASSERT_EQ(courses.size(), 1u);
+    EXPECT_EQ(courses[0].destinationX, 144);
+    EXPECT_EQ(courses[0].destinationY, 94);
 }
 
 TEST_F(BattleSceneUpdate, TheCameraStaysOnTheField) {

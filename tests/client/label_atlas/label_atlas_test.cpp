@@ -11,6 +11,12 @@
 #include "engine/sprite/sprite.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::Rect;
+using engine::SpriteVertex;
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -260,3 +266,5 @@ TEST_F(LabelAtlasTest, EndRendersTheLabels) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

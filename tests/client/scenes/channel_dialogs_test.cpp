@@ -13,6 +13,8 @@
 #include "tests/client/scenes/scene_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -313,3 +315,5 @@ TEST(ChannelFormTest, NumbersReadAsTheBoxesReadThem) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

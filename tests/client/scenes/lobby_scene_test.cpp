@@ -16,6 +16,8 @@
 #include "tests/client/scenes/scene_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -353,3 +355,5 @@ TEST_F(LobbySceneTest, BattleStartWithAnIndexOutsideTheChannelIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

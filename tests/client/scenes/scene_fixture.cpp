@@ -1,4 +1,5 @@
 #include "tests/client/scenes/scene_fixture.h"
+#include "common/text/text_table.h"
 
 #include <atomic>
 
@@ -7,6 +8,8 @@
 #include "common/text/encoding.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/dialog/dialog_state.h"
+
+namespace skarn::client {
 
 namespace scenes_test {
 
@@ -83,7 +86,7 @@ void SceneTest::SetUp() {
     currentScene.store(nullptr);
     pendingSceneId.store(kNoSceneChange);
     sceneSwitchInProgress.store(0);
-    languageEnglish = 0;
+    skarn::text::SetLanguage(skarn::text::Language::kJapanese);
     frameTime.store(1000);
     SceneTitle::ForgetLastAttempt();
     // The host belongs to the thread that runs the tests.
@@ -128,3 +131,5 @@ std::string Sjis(const char* utf8) {
 }
 
 }  // namespace scenes_test
+
+}  // namespace skarn::client

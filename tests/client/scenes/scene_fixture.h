@@ -15,6 +15,10 @@
 #include "common/protocol/messages.h"
 #include "engine/dialog/dialog_host.h"
 
+namespace skarn::client {
+
+namespace dialog = engine::dialog;
+
 namespace scenes_test {
 
 // Keeps every message the scenes send instead of writing it to a socket; any thread.
@@ -90,3 +94,5 @@ std::vector<uint8_t> Bytes(const Message& message) {
 }
 
 }  // namespace scenes_test
+
+}  // namespace skarn::client

@@ -13,6 +13,8 @@
 #include "tests/client/shell/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -152,11 +154,12 @@ TEST_F(TitleSceneTest, RefusalShowsOneBoxAndNoTimeOutFollows) {
     const Case cases[] = {
         {protocol::login_result::kServerFull, 0, text::kServerCrowded.Cp932()},
         {protocol::login_result::kVersionDiffers, 0, text::kVersionDiffers.Cp932()},
-        {protocol::login_result::kServerFull, 1, "A server is crowded."},
-        {protocol::login_result::kVersionDiffers, 2, "Versions are different.\nGet new versions."},
+        {protocol::login_result::kServerFull, 1, "The server is full."},
+        {protocol::login_result::kVersionDiffers, 1,
+         "The server runs another version.\nPlease get the latest version."},
     };
     for (const Case& c : cases) {
-        languageEnglish = c.english;
+        text::SetLanguage(c.english != 0 ? text::Language::kEnglish : text::Language::kJapanese);
         BoxAnswerer boxes;
         Build();
         TypeName("pilot");
@@ -256,3 +259,5 @@ TEST_F(TitleSceneTest, AcceptedLoginSwitchesToTheLobby) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -16,6 +16,12 @@
 #include "tests/engine/dialog/dialog_driver.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+using engine::CGraphics;
+namespace dialog = engine::dialog;
+
 namespace {
 
 using dialog::DialogHost;
@@ -117,3 +123,5 @@ TEST_F(DisconnectBoxTest, ALostServerShowsOneBoxAndGoesBackToTheTitleWithTheServ
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -11,6 +11,10 @@
 #include "engine/app/application.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::client {
+
+using engine::CApplication;
+
 namespace {
 
 std::atomic<int> framesSeen{0};
@@ -43,3 +47,5 @@ TEST(GameMainTest, RunsFramesOfTheTitleAndShutsDownWithoutEverConnecting) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

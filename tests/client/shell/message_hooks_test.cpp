@@ -8,6 +8,10 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+
 namespace {
 
 class MessageHooksTest : public skarn::test::OffscreenEngineTest {
@@ -74,3 +78,5 @@ TEST_F(MessageHooksTest, OneWheelNotchIsWorth120ForOneFrame) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

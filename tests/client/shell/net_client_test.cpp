@@ -10,6 +10,8 @@
 #include "common/text/text_table.h"
 #include "engine/app/platform.h"
 
+namespace skarn::client {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -135,14 +137,16 @@ TEST(NetClientConnectTest, AHostThatCannotBeUsedShowsTheBoxAndFails) {
     for (const char* host : {"", ":24500", "localhost:0", "localhost:99999", "localhost:abc"}) {
         EXPECT_FALSE(client.Connect(host)) << host;
     }
-    languageEnglish = 1;
+    skarn::text::SetLanguage(skarn::text::Language::kEnglish);
     EXPECT_FALSE(client.Connect(""));
-    languageEnglish = 0;
+    skarn::text::SetLanguage(skarn::text::Language::kJapanese);
     skarn::engine::SetMessageBoxHandler(nullptr);
     ASSERT_EQ(boxes.size(), 6u);
     EXPECT_EQ(boxes[0].first, "Error");
     EXPECT_EQ(boxes[0].second, std::string(skarn::text::kDomainNotFound));
-    EXPECT_EQ(boxes[5].second, "It domain is bad.");
+    EXPECT_EQ(boxes[5].second, "Server address not found.");
 }
 
 }  // namespace
+
+}  // namespace skarn::client

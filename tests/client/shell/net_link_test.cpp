@@ -15,6 +15,8 @@
 #include "common/time/millisecond_clock.h"
 #include "tests/client/shell/loopback_server.h"
 
+namespace skarn::client {
+
 namespace {
 
 namespace protocol = skarn::protocol;
@@ -167,3 +169,5 @@ TEST(NetLinkTest, TheClientsOwnCloseIsNoLostServer) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

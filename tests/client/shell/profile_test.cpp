@@ -7,6 +7,8 @@
 #include "client/shell/client_config.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::client {
+
 namespace {
 
 TEST(ClientConfigTest, WithoutAFileTheClientIsJapaneseSilentAndHasNoServers) {
@@ -113,3 +115,5 @@ TEST(ProfileTest, NumbersAreReadUpToTheFirstOtherCharacter) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -12,6 +12,8 @@
 #include "client/shell/scene.h"
 #include "common/time/millisecond_clock.h"
 
+namespace skarn::client {
+
 namespace {
 
 std::mutex eventsMutex;
@@ -84,3 +86,5 @@ TEST(SceneRetireTest, AMainThreadSwitchWaitsForTheReceiveInProgress) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -10,6 +10,8 @@
 #include "common/time/millisecond_clock.h"
 #include "tests/client/shell/loopback_server.h"
 
+namespace skarn::client {
+
 namespace {
 
 std::mutex eventsMutex;
@@ -119,3 +121,5 @@ TEST(NetworkThreadTest, ASwitchToAnIdWithoutASceneDoesNotHoldTheNetworkThread) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

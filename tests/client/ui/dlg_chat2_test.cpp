@@ -1,4 +1,5 @@
 #include "client/ui/dlg_chat2.h"
+#include "common/text/text_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "client/battle/battle_state.h"
 #include "client/shell/scene.h"
 #include "tests/client/ui/ui_fixture.h"
+
+namespace skarn::client {
 
 namespace protocol = skarn::protocol;
 
@@ -148,8 +151,16 @@ TEST_F(DlgChat2Test, TheLeaveButtonSendsLeaveChannelOncePerClick) {
     EXPECT_EQ(net.Opcodes(), "OO");
 }
 
+TEST_F(DlgChat2Test, ATapBetweenTwoFramesPressesTheLeaveButton) {
+    Make();
+    TapClick(420, 584, [&] { Update(); });
+    EXPECT_EQ(net.Opcodes(), "O");
+    TapClick(290 + 16 * 3 + 8, 538, [&] { Update(); });
+    EXPECT_EQ(chat->ChatLineCount(), 5);
+}
+
 TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
-    languageEnglish = 1;
+    skarn::text::SetLanguage(skarn::text::Language::kEnglish);
     Make();
     chat->SetChatFocus(false);
     Type("lost");
@@ -163,3 +174,5 @@ TEST_F(DlgChat2Test, EnglishTextsAndTheFocusFollowSetChatFocus) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

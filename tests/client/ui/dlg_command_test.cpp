@@ -12,6 +12,11 @@
 #include "engine/sprite/sprite.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::CTextInput;
+
 namespace {
 
 class DlgCommandTest : public skarn::test::UiTest {
@@ -124,6 +129,14 @@ TEST_F(DlgCommandTest, OnlyVisibleFleetButtonsTakeClicks) {
     EXPECT_EQ(command->SelectedCommand(), 1);
 }
 
+TEST_F(DlgCommandTest, ATapBetweenTwoFramesSelectsASpeedButton) {
+    Available({2});
+    TapClick(520 + 16 + 2 * 16 + 6, 294 + 186 + 6, [&] { command->Update(); });
+    EXPECT_EQ(command->SelectedCommand(), 6);
+    TapClick(FleetButtonX(2), FleetButtonY(2), [&] { command->Update(); });
+    EXPECT_EQ(command->SelectedFleet(), 2);
+}
+
 TEST_F(DlgCommandTest, ADestroyedSelectedFleetKeepsTheSelection) {
     Available({2, 3});
     FunctionKey(3);
@@ -151,3 +164,5 @@ TEST_F(DlgCommandTest, TheHeadersAndTheButtonsAreDrawn) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -9,6 +9,11 @@
 #include "engine/input/text_input.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::CTextInput;
+
 namespace {
 
 class DlgDivisionTest : public skarn::test::UiTest {
@@ -115,3 +120,5 @@ TEST_F(DlgDivisionTest, ThePanelIsDrawnWithItsFrameOnlyWhileShown) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -10,6 +10,11 @@
 #include "engine/input/text_input.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
+using engine::CGraphics;
+using engine::CTextInput;
+
 namespace {
 
 // A box at (100, 100), 200 wide: text starts at x 103, the caret of an empty box is at x 105, rows
@@ -183,3 +188,5 @@ TEST_F(TextBoxTest, AHiddenBoxGivesUpTheTextInput) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -1,4 +1,5 @@
 #include "tests/client/ui/ui_fixture.h"
+#include "common/text/text_table.h"
 
 #include "client/battle/player.h"
 #include "client/shell/game_main.h"
@@ -11,6 +12,18 @@
 #include "tests/support/sdl_events.h"
 
 namespace skarn::test {
+using client::Battle;
+using client::BattleOrders;
+using client::BattleStart;
+using client::BattleView;
+using client::CreateUiResources;
+using client::GameInit;
+using client::GameInput;
+using client::kDefaultWeaponTable;
+using client::ReleaseUiResources;
+using client::textFont;
+using engine::CFont;
+using engine::CTextInput;
 
 void UiTest::SetUpTestSuite() {
     GameInit();
@@ -32,7 +45,7 @@ void UiTest::SetUp() {
     OffscreenEngineTest::SetUp();
     CGraphics::EndScene();
     CGraphics::SetClientStartState();
-    languageEnglish = 0;
+    text::SetLanguage(text::Language::kJapanese);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;

@@ -14,6 +14,7 @@
 #include "tests/engine/core/offscreen_fixture.h"
 
 namespace skarn::test {
+using client::RecordingNetClient;
 
 class UiTest : public OffscreenEngineTest {
 protected:
@@ -36,6 +37,16 @@ protected:
         Frame();
         update();
         Button(false, x, y);
+        Frame();
+        update();
+    }
+    // Press and release within one pump, as a touchpad tap arrives, then two frames with the update.
+    template <typename Update>
+    static void TapClick(int x, int y, Update update) {
+        Button(true, x, y);
+        Button(false, x, y);
+        Frame();
+        update();
         Frame();
         update();
     }

@@ -12,6 +12,11 @@
 #include "engine/sprite/sprite.h"
 #include "tests/client/ui/ui_fixture.h"
 
+namespace skarn::client {
+
+using engine::Rect;
+using engine::SpriteVertex;
+
 namespace {
 
 using skarn::test::UiTest;
@@ -205,3 +210,5 @@ TEST_F(WidgetTest, ARadioShowsASelectionMadeByOtherCode) {
 }
 
 }  // namespace
+
+}  // namespace skarn::client

@@ -16,6 +16,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::test::FakeFrameClock;
@@ -279,3 +281,5 @@ TEST(ProgramFolder, SetDirectoryToProgramEntersTheFolderOfTheTestProgram) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

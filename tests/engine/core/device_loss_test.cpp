@@ -12,6 +12,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using DeviceLossTest = skarn::test::OffscreenEngineTest;
@@ -133,3 +135,5 @@ TEST_F(FailingResetTest, AResetThatSucceedsOnATryBeforeTheTenthRecovers) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

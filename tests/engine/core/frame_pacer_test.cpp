@@ -8,6 +8,8 @@
 #include "engine/app/platform.h"
 #include "tests/engine/core/fake_frame_clock.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::FramePacer;
@@ -107,3 +109,5 @@ TEST(FrameTitle, ShowsTheTitleAndTheRateWithThreeDecimalsOnceASecond) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

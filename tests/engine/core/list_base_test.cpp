@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace skarn::engine {
+
 namespace {
 
 // Records its destruction.
@@ -82,3 +84,5 @@ TEST(ResourceList, ReleasingTheListReleasesEachMemberOnceAndSurvivorsLiveDetache
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -14,6 +14,13 @@
 #include "engine/graphics/surface.h"
 
 namespace skarn::test {
+using engine::CApplication;
+using engine::CGraphics;
+using engine::CSurface;
+namespace CompareFunction = engine::CompareFunction;
+namespace DeviceFlags = engine::DeviceFlags;
+using engine::Rect;
+namespace RenderState = engine::RenderState;
 
 inline void UseOffscreenDrivers() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

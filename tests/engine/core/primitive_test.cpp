@@ -7,6 +7,8 @@
 #include "engine/graphics/graphics.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using PrimitiveTest = skarn::test::OffscreenEngineTest;
@@ -130,3 +132,5 @@ TEST_F(PrimitiveTest, RingFillsTheAnnulusOnly) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -9,6 +9,8 @@
 #include "engine/sprite/sprite.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using RenderStateTest = skarn::test::OffscreenEngineTest;
@@ -204,3 +206,5 @@ TEST_F(RenderStateTest, ViewportLimitsDrawingAndClears) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -7,6 +7,8 @@
 #include "engine/graphics/texture.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 const Rect kNoSource{0, 0, 0, 0};
@@ -244,3 +246,5 @@ TEST_F(SpriteRenderTest, ReleasingTheListsAtShutdownReleasesTheBatchesAndTheirTe
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -11,6 +11,8 @@
 #include "engine/graphics/render_states.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::engine::FragmentState;
@@ -168,3 +170,5 @@ TEST_F(StageProgramTest, SecondStageWorksOnTheFirstStagesResult) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -11,6 +11,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using TextureTest = skarn::test::OffscreenEngineTest;
@@ -218,3 +220,5 @@ TEST(ResamplePicture, TakesTheNearestSourcePixelBySixteenDotSixteenSteps) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

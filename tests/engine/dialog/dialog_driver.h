@@ -13,6 +13,8 @@
 #include "tests/support/sdl_events.h"
 
 namespace skarn::test {
+using engine::CGraphics;
+namespace dialog = engine::dialog;
 
 // One frame: the pump (events, queued tasks, notifications), then the dialogs drawn and shown.
 inline bool DialogFrame() {

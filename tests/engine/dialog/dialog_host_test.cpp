@@ -14,6 +14,8 @@
 #include "tests/engine/dialog/dialog_driver.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using dialog::ControlKind;
@@ -219,7 +221,7 @@ TEST_F(DialogHostTest, MovingATrackbarSendsItsPositionAsAScroll) {
     EXPECT_EQ(received.back().lParam, kAttack);
 }
 
-TEST_F(DialogHostTest, EditsCountTheirLimitInShiftJisBytesAndRefuseWhatTheyCannotHold) {
+TEST_F(DialogHostTest, EditsCountTheirLimitInShiftJisBytesAndTransliterateWhatTheyCannotHold) {
     DialogHost().SetTextLimit(dialog_, kName, 5);
     Focus(kName);
     skarn::test::TypeText("aあいう");
@@ -231,8 +233,17 @@ TEST_F(DialogHostTest, EditsCountTheirLimitInShiftJisBytesAndRefuseWhatTheyCanno
     DialogHost().SetTextLimit(dialog_, kName, 18);
     skarn::test::DialogFrames(2);
     skarn::test::TypeText("b한c");
-    EXPECT_EQ(DialogHost().GetText(dialog_, kName), "bc")
-        << "a character without a Shift-JIS code is refused";
+    EXPECT_EQ(DialogHost().GetText(dialog_, kName), "b?c") << "a character without a Shift-JIS code";
+    DialogHost().SetText(dialog_, kName, "");
+    DialogHost().SetTextLimit(dialog_, kName, 4);
+    skarn::test::DialogFrames(2);
+    skarn::test::TypeText("José");
+    EXPECT_EQ(DialogHost().GetText(dialog_, kName), "Jose") << "accents go; the limit counts converted bytes";
+    DialogHost().SetText(dialog_, kName, "");
+    DialogHost().SetTextLimit(dialog_, kName, 18);
+    skarn::test::DialogFrames(2);
+    skarn::test::TypeText("abc😀déf");
+    EXPECT_EQ(DialogHost().GetText(dialog_, kName), "abc?def");
 
     Focus(kDigits);
     skarn::test::TypeText("1a-2");
@@ -426,3 +437,5 @@ TEST(DialogQueueTest, AbandoningReleasesWaitingCallersAndRefusesLaterOnes) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace skarn::engine {
+
 namespace {
 
 TEST(AttenuationTest, VolumePercentToHundredthsOfDecibel) {
@@ -73,3 +75,5 @@ TEST(AttenuationTest, GainsOfAttenuationsAndPans) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr int kRelease = 1;
@@ -82,3 +84,5 @@ TEST(AudioWorkerTest, SkipsCommandsForObjectsNoLongerInItsList) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

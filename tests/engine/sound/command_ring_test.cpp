@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr int kEnd = -1;
@@ -128,3 +130,5 @@ TEST(CommandRingTest, RecordArguments) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -17,6 +17,8 @@
 #include "tests/engine/sound/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::test::DiskAudioOutput;
@@ -226,16 +228,19 @@ TEST_F(SoundPlaybackTest, MusicFolderWithoutANameFailsSilently) {
     EXPECT_EQ(boxes_->size(), boxesBefore);
 }
 
-TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceTheBoxShowsOnceAndLoadsFail) {
+TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceOneWarningSaysWhyAndLoadsFail) {
     StopWorkers();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     const size_t boxesBefore = boxes_->size();
+    skarn::text::SetLanguage(skarn::text::Language::kEnglish);
+    testing::internal::CaptureStderr();
     StartWorkers();
-    ASSERT_EQ(boxes_->size(), boxesBefore + 1);
-    const Box& box = boxes_->back();
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.text, skarn::text::kGraphicsNotInstalled.Cp932());
-    EXPECT_EQ(box.style & MessageBoxStyle::kIconMask, MessageBoxStyle::kIconError);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    skarn::text::SetLanguage(skarn::text::Language::kJapanese);
+    EXPECT_EQ(boxes_->size(), boxesBefore) << "the game goes on silent without a box";
+    EXPECT_NE(warning.find("Could not open the audio device"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("no-such-driver"), std::string::npos) << "SDL's own reason: " << warning;
+    EXPECT_EQ(warning.find('\n'), warning.size() - 1) << "one line: " << warning;
 
     CSound* sound = CSound::Load(Path("tone.wav").c_str());
     CAudio* music = CAudio::Load(Path("music.wav").c_str());
@@ -245,7 +250,7 @@ TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceTheBoxShowsOnceAndLoadsFail) {
     CAudio::WaitUntilIdle();
     EXPECT_FALSE(sound->IsLoaded());
     EXPECT_FALSE(music->IsLoaded());
-    EXPECT_EQ(boxes_->size(), boxesBefore + 1);
+    EXPECT_EQ(boxes_->size(), boxesBefore);
 
     // Stopping releases what the workers still hold.
     StopWorkers();
@@ -255,3 +260,5 @@ TEST_F(SoundPlaybackTest, WithoutAnAudioDeviceTheBoxShowsOnceAndLoadsFail) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

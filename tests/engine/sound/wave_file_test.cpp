@@ -4,6 +4,8 @@
 
 #include "tests/engine/sound/wave_builder.h"
 
+namespace skarn::engine {
+
 namespace {
 
 using skarn::test::FormatBody;
@@ -134,3 +136,5 @@ TEST(WaveFileTest, ReadsTheFormatFields) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

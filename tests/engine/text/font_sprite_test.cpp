@@ -10,6 +10,8 @@
 #include "engine/sprite/sprite.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 // "():/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ∞" in Shift-JIS: 40 single bytes and one two-byte character.
@@ -191,3 +193,5 @@ TEST_F(FontSpriteTest, RenderDrawsTheTintedGlyphs) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -7,6 +7,8 @@
 #include "engine/graphics/texture.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
+namespace skarn::engine {
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -217,3 +219,5 @@ TEST_F(FontTest, BackBufferTextIsDrawnInFrameOrder) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

@@ -7,11 +7,13 @@
 
 #include "engine/font/font_face.h"
 
+namespace skarn::engine {
+
 namespace {
 
-using skarn::font::GlyphBitmap;
-using skarn::font::GlyphRasteriser;
-using skarn::font::GlyphWidths;
+using font::GlyphBitmap;
+using font::GlyphRasteriser;
+using font::GlyphWidths;
 
 constexpr unsigned kHiraganaA = 0x82A0;  // あ
 constexpr unsigned kKanjiA = 0x889F;     // 亜
@@ -30,17 +32,17 @@ TEST(FontFaceTest, GameFaceNamesMapToTheGothicFamilies) {
         {"IPAGothic", "IPAGothic"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(skarn::font::SubstituteFamily(c.name), c.family) << c.name;
+        EXPECT_EQ(font::SubstituteFamily(c.name), c.family) << c.name;
     }
 }
 
 TEST(FontFaceTest, FixedAndProportionalFacesResolveToDifferentFiles) {
-    const std::string fixed = skarn::font::ResolveFontFile("MS Gothic");
-    const std::string proportional = skarn::font::ResolveFontFile("MS Shell Dlg");
+    const std::string fixed = font::ResolveFontFile("MS Gothic");
+    const std::string proportional = font::ResolveFontFile("MS Shell Dlg");
     ASSERT_FALSE(fixed.empty());
     ASSERT_FALSE(proportional.empty());
     EXPECT_NE(fixed, proportional);
-    EXPECT_EQ(skarn::font::ResolveFontFile("\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E"), fixed);
+    EXPECT_EQ(font::ResolveFontFile("\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E"), fixed);
 }
 
 TEST(GlyphRasteriserTest, FixedPitchAdvancesAreHalfAndFullHeight) {
@@ -76,9 +78,9 @@ TEST(GlyphRasteriserTest, OneBitGlyphsHaveTwoLevelsAndGreyGlyphsSeventeen) {
     const GlyphBitmap& grey = font->Glyph(kHiraganaA, true);
     ASSERT_GT(oneBit.width * oneBit.height, 0);
     EXPECT_EQ(*std::max_element(oneBit.levels.begin(), oneBit.levels.end()), 1);
-    EXPECT_EQ(*std::max_element(grey.levels.begin(), grey.levels.end()), skarn::font::kGreyLevelMax);
+    EXPECT_EQ(*std::max_element(grey.levels.begin(), grey.levels.end()), font::kGreyLevelMax);
     EXPECT_TRUE(std::any_of(grey.levels.begin(), grey.levels.end(),
-                            [](uint8_t level) { return level > 0 && level < skarn::font::kGreyLevelMax; }));
+                            [](uint8_t level) { return level > 0 && level < font::kGreyLevelMax; }));
     // The box sits on the baseline within the cell.
     EXPECT_LE(grey.originY, font->Ascent() + 1);
     EXPECT_LE(grey.height - grey.originY, font->Height() - font->Ascent() + 1);
@@ -100,3 +102,5 @@ TEST(GlyphRasteriserTest, NonPositiveHeightOpensNothing) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

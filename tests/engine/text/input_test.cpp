@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/app/platform.h"
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
+
+namespace skarn::engine {
 
 namespace {
 
@@ -85,6 +89,46 @@ TEST_F(InputTest, HeldKeyReadsPressedHeldHeldReleasedUp) {
     EXPECT_EQ(input_.GetLastKey(), 0);
 }
 
+TEST_F(InputTest, PressesAndReleasesBetweenFramesAreSeenOnce) {
+    struct Case {
+        const char* what;
+        std::vector<bool> before;   // one event per entry, frames apart
+        std::vector<bool> between;  // all in the pump before the checked frames
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        {"tap", {}, {true, false}, {CInput::kPressed, CInput::kReleased, CInput::kUp}},
+        {"release and press while held", {true}, {false, true}, {CInput::kPressed, CInput::kHeld}},
+        {"key repeat while held", {true}, {true, true}, {CInput::kHeld, CInput::kHeld}},
+        {"press and release twice", {}, {true, false, true, false}, {CInput::kPressed, CInput::kReleased}},
+    };
+    for (const Case& c : cases) {
+        Settle();
+        for (const bool down : c.before) {
+            Key(SDL_SCANCODE_Z, down);
+            Frame();
+        }
+        for (const bool down : c.between) {
+            Key(SDL_SCANCODE_Z, down);
+        }
+        for (const int state : c.states) {
+            EXPECT_EQ(Frame(), state) << c.what;
+        }
+    }
+}
+
+TEST_F(InputTest, AMouseTapBetweenFramesReadsPressedThenReleasedAtItsPosition) {
+    Button(SDL_BUTTON_LEFT, true, 200, 100);
+    Button(SDL_BUTTON_LEFT, false, 200, 100);
+    Frame();
+    EXPECT_TRUE(input_.Check(CInput::kMouseLeft, CInput::kPressed));
+    EXPECT_EQ(input_.GetMouseX(), 200);
+    Frame();
+    EXPECT_TRUE(input_.Check(CInput::kMouseLeft, CInput::kReleased));
+    Frame();
+    EXPECT_TRUE(input_.Check(CInput::kMouseLeft, CInput::kUp));
+}
+
 TEST_F(InputTest, MouseButtonsAndPositionArePolled) {
     Button(SDL_BUTTON_RIGHT, true, 123, 45);
     Frame();
@@ -148,3 +192,5 @@ TEST_F(InputTest, InactiveWindowReadsZerosAndAHeldKeyIsPressedAgainOnReturn) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

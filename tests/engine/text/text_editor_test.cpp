@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace skarn::engine {
+
 namespace {
 
 // "a", the two-byte "あ", "b".
@@ -182,3 +184,5 @@ TEST(TextEditorDetachedTest, EveryOperationDoesNothingWithoutABuffer) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

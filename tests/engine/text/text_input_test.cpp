@@ -10,6 +10,8 @@
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/support/sdl_events.h"
 
+namespace skarn::engine {
+
 namespace {
 
 class TextInputTest : public skarn::test::OffscreenEngineTest {
@@ -45,7 +47,7 @@ protected:
     int anchor_ = 0;
 };
 
-TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersAreRefused) {
+TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(CTextInput::GetAttached(), buffer_);
     Type("a\xE3\x81\x82");  // a, あ
     Type(
@@ -54,8 +56,13 @@ TEST_F(TextInputTest, TypedUtf8ArrivesAsShiftJisAndUnmappableCharactersAreRefuse
     Pump();
     EXPECT_EQ(Text(),
               "a\x82\xA0"
-              "b%");
-    EXPECT_EQ(cursor_, 5);
+              "?b%");
+    EXPECT_EQ(cursor_, 6);
+    Type("Straße");
+    Pump();
+    EXPECT_EQ(Text(),
+              "a\x82\xA0"
+              "?b%Strasse");
 }
 
 TEST_F(TextInputTest, TwoByteCharacterIntoOneByteOfRoomIsRefusedWhole) {
@@ -198,7 +205,7 @@ TEST_F(ClipboardTest, GetTextConvertsAndCutsOnACharacterBoundary) {
     ASSERT_TRUE(CClipboard::GetText(text, sizeof text));
     EXPECT_STREQ(text,
                  "a\x82\xA0"
-                 "b");
+                 "?b");
     ASSERT_TRUE(CClipboard::GetText(text, 3));
     EXPECT_STREQ(text, "a");
     EXPECT_TRUE(CClipboard::SetText("\x93\xFA"));
@@ -206,3 +213,5 @@ TEST_F(ClipboardTest, GetTextConvertsAndCutsOnACharacterBoundary) {
 }
 
 }  // namespace
+
+}  // namespace skarn::engine

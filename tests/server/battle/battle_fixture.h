@@ -13,6 +13,11 @@
 #include "server/battle/channel_battle.h"
 
 namespace skarn::test {
+using server::BattleMember;
+using server::CUnit;
+using server::CUnitSet;
+using server::IBattleChannel;
+using server::IMillisecondClock;
 
 // A clock the test steps by hand.
 class ManualClock final : public IMillisecondClock {

@@ -8,6 +8,10 @@
 #include "tests/server/battle/battle_fixture.h"
 
 namespace skarn::test {
+using server::BattleRules;
+using server::CChannelBattle;
+using server::CUnitMissile;
+using server::CUnitSearch;
 namespace {
 
 using protocol::Encode;

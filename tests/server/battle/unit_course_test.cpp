@@ -7,6 +7,9 @@
 #include "tests/server/battle/battle_fixture.h"
 
 namespace skarn::test {
+using server::CUnitBase;
+using server::CUnitMissile;
+using server::CUnitSearch;
 namespace {
 
 struct Sample {
