@@ -47,6 +47,7 @@ public:
     std::optional<BattleMember> Member(int participant) const override;
     void SendToAll(std::span<const uint8_t> bytes) override;
     void SendTo(int participant, std::span<const uint8_t> bytes) override;
+    void ForwardTo(int participant, std::span<const uint8_t> bytes) override;
 
 private:
     // A server chat line to each participant, each with its own index in byte 1.
