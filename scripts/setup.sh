@@ -7,7 +7,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libimgui-dev libncurses-dev
+  libimgui-dev libncurses-dev libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl1 libgles2 libegl-mesa0
   xauth procps

@@ -6,6 +6,7 @@
 
 #include "common/math/cmath.h"
 #include "common/text/text_table.h"
+#include "server/admin/reload.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
 #include "server/console/quit_signal.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
     {
         ServerTables tables(dialog, log, settings, options->port);
+        LoadBanFile(tables);
         if (options->openAtStart) {
             tables.Open();
         }

@@ -19,6 +19,7 @@ public:
 
     void Update() override;
     void Draw() override;
+    bool DrawsEveryFrame() const override { return false; }
     void Receive(const uint8_t* message, size_t length) override;
     intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,

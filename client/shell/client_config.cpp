@@ -1,5 +1,6 @@
 #include "client/shell/client_config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/shell/profile.h"
@@ -33,6 +34,16 @@ int ReadSoundSetting(const std::string& file) {
 
 int ReadRecordSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Record", 1);
+}
+
+WindowSettings ReadWindowSettings(const std::string& file) {
+    const CProfile profile = CProfile::Load(file);
+    WindowSettings settings;
+    settings.scale = std::max(profile.GetInt("Config", "WindowScale", 1), 1);
+    settings.fullscreen = profile.GetInt("Config", "Fullscreen", 0) != 0;
+    const int smooth = profile.GetInt("Config", "Smooth", -1);
+    settings.smooth = smooth < 0 ? -1 : std::min(smooth, 1);
+    return settings;
 }
 
 std::string ReadMusicPath(const char* key, const std::string& file) {

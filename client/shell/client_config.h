@@ -34,6 +34,15 @@ int ReadLinkTimeout(const std::string& file = kClientConfigFile);
 int ReadSoundSetting(const std::string& file = kClientConfigFile);
 // [Config] Record: non-zero (the default) records every battle into a replay file.
 int ReadRecordSetting(const std::string& file = kClientConfigFile);
+// [Config] WindowScale (the window opens at that many times the screen size, as far as the display
+// allows; 1 when missing or below 1), Fullscreen (non-zero: desktop full screen) and Smooth (0
+// nearest, 1 linear; missing: nearest at whole scales, linear otherwise).
+struct WindowSettings {
+    int scale = 1;
+    bool fullscreen = false;
+    int smooth = -1;
+};
+WindowSettings ReadWindowSettings(const std::string& file = kClientConfigFile);
 // "bgm/" followed by [Music] key; "bgm/" alone when the key is empty or missing.
 std::string ReadMusicPath(const char* key, const std::string& file = kClientConfigFile);
 // The non-empty [ServerList] Server0 .. Server19 entries in key order.

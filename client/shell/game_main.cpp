@@ -1,9 +1,14 @@
 #include "client/shell/game_main.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "client/replay/replay_recorder.h"
+#include "client/replay/scene_replay.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -41,6 +46,25 @@ constexpr int kTextFontHeight = 16;
 constexpr char kGothicFace[] = "MS Gothic";
 
 CSurface* depthBuffer = nullptr;
+
+constexpr char kReplayOption[] = "--replay";
+constexpr int kRefusedReplayStatus = 1;
+std::string launchReplay;
+int launchStatus = 0;
+
+// The first scene: the title, or the replay named on the command line; false when that was refused.
+bool CreateFirstScene() {
+    if (launchReplay.empty()) {
+        currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
+        return true;
+    }
+    if (!replay::OpenReplay(launchReplay, true)) {
+        launchStatus = kRefusedReplayStatus;
+        return false;
+    }
+    currentScene.store(CreateScene(kSceneReplay), std::memory_order_release);
+    return true;
+}
 
 void StoreKey(uintptr_t wParam, intptr_t) {
     GameInput().SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
@@ -85,6 +109,27 @@ void Release(Resource*& resource) {
 
 }  // namespace
 
+bool ApplyCommandLine(int argc, const char* const* argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (std::string_view(argv[k]) != kReplayOption) {
+            continue;
+        }
+        if (k + 1 >= argc) {
+            std::fprintf(stderr, "usage: Skarn [%s FILE]\n", kReplayOption);
+            return false;
+        }
+        // The engine changes into the program folder before the file is read.
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(argv[++k], error);
+        launchReplay = error ? std::string(argv[k]) : path.string();
+    }
+    return true;
+}
+
+int LaunchStatus() {
+    return launchStatus;
+}
+
 void GameInit() {
     CApplication::SetTitle(kClientTitle);
     CApplication::SetScreenSize(kScreenWidth, kScreenHeight);
@@ -100,17 +145,27 @@ void GameInit() {
     skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
                                                         : skarn::text::Language::kJapanese);
     NetClient().SetLinkTimeout(static_cast<uint32_t>(ReadLinkTimeout()) * 1000);
+    const WindowSettings window = ReadWindowSettings();
+    CApplication::SetWindowScale(window.scale);
+    CApplication::SetFullscreen(window.fullscreen);
+    CApplication::SetSmoothScaling(window.smooth);
 }
 
 void RunFrame() {
-    CGraphics::Present();
-    CGraphics::ClearDepth(kDepthClearValue);
+    // Pacing, the pump and the network go on every frame; drawing and showing only when needed.
+    const bool redraw = CApplication::TakeRedraw();
+    const Scene* shown = currentScene.load(std::memory_order_acquire);
+    const bool draw = redraw || shown == nullptr || shown->DrawsEveryFrame();
+    if (draw) {
+        CGraphics::Present();
+        CGraphics::ClearDepth(kDepthClearValue);
+    }
     GameInput().Update();
     frameTime.store(skarn::MillisecondClock(), std::memory_order_release);
     if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
         scene->Update();
     }
-    if (CGraphics::BeginScene()) {
+    if (draw && CGraphics::BeginScene()) {
         if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
             scene->Draw();
         }
@@ -133,13 +188,12 @@ void GameMain() {
     CGraphics::SetClientStartState();
     CreateUiResources();
 
-    replay::Recorder recorder;
-    NetClient().SetObserver(&recorder);
-    currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
+    NetClient().SetObserver(&replay::ProgramRecorder());
+    const bool started = CreateFirstScene();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     CreateNetworkThread();
 
-    while (CApplication::Update()) {
+    while (started && CApplication::Update()) {
         RunFrame();
     }
 

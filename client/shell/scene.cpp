@@ -6,6 +6,7 @@
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
 #include "common/time/millisecond_clock.h"
+#include "engine/app/application.h"
 #include "engine/input/input.h"
 #include "engine/sound/audio.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr float kSceneMusicVolume = 60.0f;
 // How often the network thread looks whether the switch it asked for is done.
 constexpr uint32_t kHandshakePollMilliseconds = 10;
-constexpr int kSceneIds = 4;
+constexpr int kSceneIds = 5;
 // How often a thread looks whether the other one is done: the main thread with a Receive of the scene
 // it replaces, the network thread with a scene change.
 constexpr uint32_t kScenePassPollMilliseconds = 1;
@@ -157,6 +158,7 @@ void SwitchSceneIfRequested() {
     DeleteCurrentScene();
     currentScene.store(CreateScene(id), std::memory_order_release);
     EndSceneChange();
+    engine::CApplication::RequestRedraw();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     // Every concrete scene clears it too; an id without a scene must not hold the network thread.
     sceneSwitchInProgress.store(0, std::memory_order_release);

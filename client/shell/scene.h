@@ -33,6 +33,7 @@ inline constexpr int kNoSceneChange = 0;
 inline constexpr int kSceneTitle = 1;
 inline constexpr int kSceneLobby = 2;
 inline constexpr int kSceneBattle = 3;
+inline constexpr int kSceneReplay = 4;
 
 class Scene {
 public:
@@ -46,6 +47,9 @@ public:
 
     virtual void Update() = 0;
     virtual void Draw() = 0;
+    // False for a scene whose picture changes only through its dialogs, input and news: its frames
+    // are drawn and shown only when the engine says something may have changed.
+    virtual bool DrawsEveryFrame() const { return true; }
     // One complete server message, opcode first; called on the network thread.
     virtual void Receive(const uint8_t* message, size_t length) = 0;
     // The scene's main dialog, its subclassed edit, and the lobby's channel creation and entry dialogs.

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +19,11 @@
 #include "engine/app/frame_pacer.h"
 #include "engine/app/platform.h"
 #include "engine/app/program_folder.h"
+#include "engine/app/redraw_schedule.h"
 #include "engine/app/virtual_keys.h"
+#include "engine/app/window_scaling.h"
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/scaled_presenter.h"
 #include "engine/graphics/screenshot.h"
 
 namespace skarn::engine {
@@ -40,15 +45,34 @@ public:
     void Remove(CallbackHandle handle) {
         std::erase_if(entries_, [handle](const Entry& entry) { return entry.handle == handle; });
     }
-    // A copy, so a callback may add or remove entries while the list is being walked.
-    std::vector<Callback> Matching(uint32_t key) const {
-        std::vector<Callback> matching;
+    // Calls the entries of the key that exist when the walk starts and still exist when their turn
+    // comes, until call returns true. A callback may add or remove entries, and walks may nest (a
+    // message box pumps from inside a handler); the walk itself allocates nothing once warm.
+    template <typename Call>
+    bool Walk(uint32_t key, Call&& call) {
+        if (walks_.size() <= depth_) {
+            walks_.emplace_back();
+        }
+        std::vector<CallbackHandle>& handles = walks_[depth_];
+        handles.clear();
         for (const Entry& entry : entries_) {
             if (entry.key == key) {
-                matching.push_back(entry.callback);
+                handles.push_back(entry.handle);
             }
         }
-        return matching;
+        ++depth_;
+        bool ended = false;
+        for (size_t i = 0; i < handles.size() && !ended; ++i) {
+            const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                            [&](const Entry& entry) { return entry.handle == handles[i]; });
+            if (found != entries_.end()) {
+                // A copy: the callback may remove itself.
+                const Callback callback = found->callback;
+                ended = call(callback);
+            }
+        }
+        --depth_;
+        return ended;
     }
 
 private:
@@ -59,6 +83,9 @@ private:
     };
     std::vector<Entry> entries_;
     CallbackHandle lastHandle_ = 0;
+    // One list of handles per nesting level; a deque keeps outer levels in place as it grows.
+    std::deque<std::vector<CallbackHandle>> walks_;
+    size_t depth_ = 0;
 };
 
 struct ApplicationState {
@@ -71,6 +98,10 @@ struct ApplicationState {
     bool cursorVisible = false;
     int devices = 0;
     bool framed = true;
+    int windowScale = 1;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool fullscreen = false;
 
     std::vector<std::pair<uint32_t, MessageHook>> hooks;
     CallbackList<skarn::engine::EventObserver> observers;
@@ -147,10 +178,8 @@ void SetShownTitle(const std::string& text) {
 
 void WindowProcedure(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ApplicationState& app = App();
-    for (const auto& handler : app.handlers.Matching(message)) {
-        if (handler(wParam, lParam)) {
-            return;
-        }
+    if (app.handlers.Walk(message, [&](const auto& handler) { return handler(wParam, lParam); })) {
+        return;
     }
     switch (message) {
         case WindowMessage::kClose:
@@ -207,6 +236,12 @@ void TranslateEvent(const SDL_Event& event) {
             int x = 0;
             int y = 0;
             SDL_GetMouseState(&x, &y);
+            if (const auto point = skarn::engine::WindowToPicture(
+                    skarn::engine::PictureBoxInWindow(app.sdlWindow, app.width, app.height), app.width,
+                    app.height, x, y, true)) {
+                x = point->x;
+                y = point->y;
+            }
             const auto position = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
                                                         static_cast<uint32_t>(x & 0xFFFF));
             WindowProcedure(WindowMessage::kMouseWheel, skarn::engine::WheelMessageParameter(event.wheel),
@@ -220,6 +255,22 @@ void TranslateEvent(const SDL_Event& event) {
         WindowProcedure(static_cast<uint32_t>(event.user.code), reinterpret_cast<uintptr_t>(event.user.data1),
                         reinterpret_cast<intptr_t>(event.user.data2));
     }
+}
+
+void OpeningWindowSize(int& width, int& height) {
+    const ApplicationState& app = App();
+    if (app.windowWidth > 0 && app.windowHeight > 0) {
+        width = app.windowWidth;
+        height = app.windowHeight;
+        return;
+    }
+    int usableWidth = app.width * app.windowScale;
+    int usableHeight = app.height * app.windowScale;
+    skarn::engine::UsableDisplayArea(usableWidth, usableHeight);
+    const int scale =
+        skarn::engine::FittingWindowScale(app.windowScale, app.width, app.height, usableWidth, usableHeight);
+    width = app.width * scale;
+    height = app.height * scale;
 }
 
 // On standard error as well: without a window the box may have nowhere to show.
@@ -270,9 +321,10 @@ void RemoveOverlay(CallbackHandle handle) {
 }
 
 void DrawOverlays() {
-    for (const auto& draw : App().overlays.Matching(0)) {
+    App().overlays.Walk(0, [](const auto& draw) {
         draw();
-    }
+        return false;
+    });
 }
 
 bool PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -292,10 +344,20 @@ bool PumpMessages() {
     ApplicationState& app = App();
     SDL_Event event;
     while (app.running && app.videoStarted && SDL_PollEvent(&event) != 0) {
-        bool consumed = false;
-        for (const auto& observer : app.observers.Matching(0)) {
-            consumed = observer(event) || consumed;
+        // Input, window exposure and resizing all may change what is shown.
+        Redraws().Request();
+        if (IsFullscreenToggle(event)) {
+            ToggleFullscreen(app.sdlWindow);
+            continue;
         }
+        if (!MapMouseEventToPicture(event, app.sdlWindow, app.width, app.height)) {
+            continue;
+        }
+        bool consumed = false;
+        app.observers.Walk(0, [&](const auto& observer) {
+            consumed = observer(event) || consumed;
+            return false;
+        });
         if (!consumed) {
             TranslateEvent(event);
         }
@@ -303,9 +365,10 @@ bool PumpMessages() {
             app.running = false;
         }
     }
-    for (const auto& callback : app.pumpCallbacks.Matching(0)) {
+    app.pumpCallbacks.Walk(0, [](const auto& callback) {
         callback();
-    }
+        return false;
+    });
     return app.running;
 }
 
@@ -349,6 +412,22 @@ void CApplication::SetWindowed(bool windowed) {
 }
 void CApplication::SetCursorVisible(bool visible) {
     App().cursorVisible = visible;
+}
+void CApplication::SetWindowScale(int scale) {
+    App().windowScale = std::max(scale, 1);
+}
+void CApplication::SetWindowSize(int width, int height) {
+    App().windowWidth = std::max(width, 0);
+    App().windowHeight = std::max(height, 0);
+}
+void CApplication::SetFullscreen(bool fullscreen) {
+    App().fullscreen = fullscreen;
+}
+void CApplication::SetSmoothScaling(int smooth) {
+    using skarn::engine::PictureSmoothing;
+    skarn::engine::SetPictureSmoothing(smooth < 0    ? PictureSmoothing::kAutomatic
+                                       : smooth == 0 ? PictureSmoothing::kNearest
+                                                     : PictureSmoothing::kLinear);
 }
 void CApplication::SetDevices(int deviceFlags) {
     App().devices = deviceFlags | DeviceFlags::kGraphics;
@@ -474,10 +553,18 @@ bool CApplication::CreateWindowAndDevices() {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (!app.windowed || !app.framed) {
         flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    if (app.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     const int position = app.windowed ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : 0;
+    int width = 0;
+    int height = 0;
+    OpeningWindowSize(width, height);
     app.sdlWindow = SDL_CreateWindow(skarn::text::Cp932ToUtf8ForDisplay(app.title).c_str(), position,
-                                     position, app.width, app.height, flags);
+                                     position, width, height, flags);
     if (app.sdlWindow == nullptr) {
         ReportStartFailure(skarn::text::kWindowCreationFailed);
         return false;

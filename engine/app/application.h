@@ -65,6 +65,15 @@ public:
     static void SetFrameRate(int framesPerSecond);
     static void SetWindowed(bool windowed);
     static void SetCursorVisible(bool visible);
+    // The window opens at the screen size times the largest whole scale up to this one that fits the
+    // display (1 when unset), or at the given size when one is set; the picture is scaled to fit it.
+    static void SetWindowScale(int scale);
+    static void SetWindowSize(int width, int height);
+    // Opens in desktop full screen; Alt+Enter switches either way.
+    static void SetFullscreen(bool fullscreen);
+    // The filter of a scaled picture: -1 nearest at whole scales and linear otherwise, 0 nearest,
+    // 1 linear.
+    static void SetSmoothScaling(int smooth);
     static void SetDevices(int deviceFlags);
     // Returns 1, or 0 when the table is full (the hook is then never called).
     static int AddMessageHook(uint32_t message, MessageHook hook);
@@ -91,6 +100,12 @@ public:
     static int Run(void* instance, const std::function<void()>& startup, const std::function<void()>& main);
     // Once per frame: pumps the waiting messages and paces the frame; false once the program quits.
     static bool Update();
+    // Any thread: what the window shows may have changed, so the next frames must be drawn.
+    static void RequestRedraw();
+    // Once per frame: whether this frame must be drawn and shown (an event, a dialog change, a caret
+    // blink or a request since the last frames drawn). A screen that changes only then may skip the
+    // frame otherwise.
+    static bool TakeRedraw();
 
     // The two halves of Run around the main routine, for tests that drive frames themselves.
     static bool CreateWindowAndDevices();

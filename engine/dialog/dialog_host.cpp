@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/app/application.h"
 #include "engine/dialog/dialog_state.h"
 
 namespace skarn::engine {
@@ -24,13 +25,23 @@ Result OnMainThread(CDialogHost& host, F&& f) {
     return result;
 }
 
+// A change to the dialogs: runs f on the main thread (waiting for it elsewhere) and has the changed
+// dialogs drawn.
 template <typename F>
-void OnMainThreadVoid(CDialogHost& host, F&& f) {
+void ChangeOnMainThread(CDialogHost& host, F&& f) {
     if (host.InternalState().OnMainThread()) {
         f();
+        CApplication::RequestRedraw();
         return;
     }
     host.Send(f);
+}
+
+template <typename Result, typename F>
+Result ChangeOnMainThreadWithResult(CDialogHost& host, F&& f) {
+    const Result result = OnMainThread<Result>(host, std::forward<F>(f));
+    CApplication::RequestRedraw();
+    return result;
 }
 
 intptr_t MessageBoxProcedure(Handle box, uint32_t message, uintptr_t wParam, intptr_t) {
@@ -87,7 +98,7 @@ CDialogHost& DialogHost() {
 
 Handle CDialogHost::Create(const DialogTemplate& dialogTemplate, Handle owner, Procedure procedure,
                            intptr_t initParam) {
-    return OnMainThread<Handle>(*this, [&]() -> Handle {
+    return ChangeOnMainThreadWithResult<Handle>(*this, [&]() -> Handle {
         State& state = *state_;
         Dialog dialog;
         dialog.handle = state.nextHandle++;
@@ -122,7 +133,7 @@ Handle CDialogHost::Create(const DialogTemplate& dialogTemplate, Handle owner, P
 }
 
 void CDialogHost::Destroy(Handle handle) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         State& state = *state_;
         Dialog* dialog = state.Find(handle);
         if (dialog == nullptr || dialog->destroying) {
@@ -159,7 +170,7 @@ bool CDialogHost::Exists(Handle handle) {
 }
 
 void CDialogHost::SetCaption(Handle handle, const std::string& caption) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Dialog* dialog = state_->Find(handle)) {
             dialog->caption = caption;
         }
@@ -174,7 +185,7 @@ std::string CDialogHost::GetCaption(Handle handle) {
 }
 
 void CDialogHost::ShowDialog(Handle handle, bool visible) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Dialog* dialog = state_->Find(handle)) {
             dialog->visible = visible;
         }
@@ -201,7 +212,7 @@ size_t CDialogHost::GetTextLength(Handle handle, int id) {
 }
 
 void CDialogHost::SetText(Handle handle, int id, const std::string& text) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->text = text;
             control->editBufferStale = true;
@@ -210,7 +221,7 @@ void CDialogHost::SetText(Handle handle, int id, const std::string& text) {
 }
 
 void CDialogHost::AppendText(Handle handle, int id, const std::string& text) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->text += text;
             control->editBufferStale = true;
@@ -220,7 +231,7 @@ void CDialogHost::AppendText(Handle handle, int id, const std::string& text) {
 }
 
 void CDialogHost::SetTextLimit(Handle handle, int id, size_t bytes) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->limit = bytes;
         }
@@ -228,7 +239,7 @@ void CDialogHost::SetTextLimit(Handle handle, int id, size_t bytes) {
 }
 
 void CDialogHost::EnableControl(Handle handle, int id, bool enabled) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->enabled = enabled;
         }
@@ -243,7 +254,7 @@ bool CDialogHost::IsControlEnabled(Handle handle, int id) {
 }
 
 void CDialogHost::ShowControl(Handle handle, int id, bool visible) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->visible = visible;
         }
@@ -258,7 +269,7 @@ bool CDialogHost::IsControlVisible(Handle handle, int id) {
 }
 
 void CDialogHost::SetChecked(Handle handle, int id, bool checked) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->checked = checked;
         }
@@ -273,7 +284,7 @@ bool CDialogHost::IsChecked(Handle handle, int id) {
 }
 
 void CDialogHost::SetFocus(Handle handle, int id) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Dialog* dialog = state_->Find(handle)) {
             dialog->focusRequest = id;
         }
@@ -281,7 +292,7 @@ void CDialogHost::SetFocus(Handle handle, int id) {
 }
 
 int CDialogHost::AddRow(Handle handle, int id, const std::string& text) {
-    return OnMainThread<int>(*this, [&] {
+    return ChangeOnMainThreadWithResult<int>(*this, [&] {
         Control* control = state_->Find(handle, id);
         if (control == nullptr) {
             return -1;
@@ -292,7 +303,7 @@ int CDialogHost::AddRow(Handle handle, int id, const std::string& text) {
 }
 
 void CDialogHost::InsertRow(Handle handle, int id, int index, const std::string& text) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         Control* control = state_->Find(handle, id);
         if (control == nullptr) {
             return;
@@ -309,7 +320,7 @@ void CDialogHost::InsertRow(Handle handle, int id, int index, const std::string&
 }
 
 void CDialogHost::DeleteRow(Handle handle, int id, int index) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         Control* control = state_->Find(handle, id);
         if (control == nullptr || index < 0 || index >= static_cast<int>(control->rows.size())) {
             return;
@@ -348,7 +359,7 @@ int CDialogHost::GetSelection(Handle handle, int id) {
 }
 
 void CDialogHost::SetSelection(Handle handle, int id, int index) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             const bool inside = index >= 0 && index < static_cast<int>(control->rows.size());
             control->selection = inside ? index : -1;
@@ -357,7 +368,7 @@ void CDialogHost::SetSelection(Handle handle, int id, int index) {
 }
 
 void CDialogHost::SetRange(Handle handle, int id, int minimum, int maximum) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->rangeMin = std::min(minimum, maximum);
             control->rangeMax = std::max(minimum, maximum);
@@ -374,7 +385,7 @@ int CDialogHost::GetPosition(Handle handle, int id) {
 }
 
 void CDialogHost::SetPosition(Handle handle, int id, int position) {
-    OnMainThreadVoid(*this, [&] {
+    ChangeOnMainThread(*this, [&] {
         if (Control* control = state_->Find(handle, id)) {
             control->position = std::clamp(position, control->rangeMin, control->rangeMax);
         }
@@ -397,7 +408,7 @@ bool CDialogHost::IsShiftHeld() {
 }
 
 intptr_t CDialogHost::SendCommand(Handle handle, int id, uint16_t code) {
-    return OnMainThread<intptr_t>(*this, [&]() -> intptr_t {
+    return ChangeOnMainThreadWithResult<intptr_t>(*this, [&]() -> intptr_t {
         Dialog* dialog = state_->Find(handle);
         if (dialog == nullptr || dialog->procedure == nullptr) {
             return 0;
@@ -509,6 +520,10 @@ void CDialogHost::Pump() {
     {
         std::lock_guard lock(state.queueMutex);
         queued = state.tasks.size();
+    }
+    if (queued > 0 || !state.notifications.empty()) {
+        // Tasks and notifications change dialogs (a chat line, a new row, a closed box).
+        CApplication::RequestRedraw();
     }
     for (; queued > 0; --queued) {
         std::shared_ptr<PendingTask> task;

@@ -8,12 +8,18 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 #include "common/text/transliteration.h"
+#include "engine/app/application.h"
+#include "engine/app/platform.h"
+#include "engine/app/redraw_schedule.h"
 #include "engine/app/virtual_keys.h"
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
@@ -541,6 +547,50 @@ void DrawDialog(Dialog& dialog, bool blocked) {
     (void)state;
 }
 
+// The dialogs are part of the game's picture, which is scaled into the window as a whole.
+void ShowInPicture() {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+}
+
+// ImGui's caret shows for the first 0.8 s of every 1.2 s of its timer, and while the timer is still
+// below zero after typing.
+constexpr float kCaretCycleSeconds = 1.2f;
+constexpr float kCaretShownSeconds = 0.8f;
+
+// Seconds until the caret of the active edit next shows or hides; none without one.
+std::optional<float> CaretChangeIn() {
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    if (context.InputTextState.ID == 0 || context.InputTextState.ID != context.ActiveId ||
+        !context.IO.ConfigInputTextCursorBlink) {
+        return std::nullopt;
+    }
+    const float timer = context.InputTextState.CursorAnim;
+    if (timer <= 0.0f) {
+        return kCaretShownSeconds - timer;
+    }
+    const float phase = std::fmod(timer, kCaretCycleSeconds);
+    return phase <= kCaretShownSeconds ? kCaretShownSeconds - phase : kCaretCycleSeconds - phase;
+}
+
+// What the dialogs need drawn next without any input: the caret's next blink, and every frame while a
+// mouse button is held (widgets repeat and drag then).
+void ScheduleRedraw() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::any_of(std::begin(io.MouseDown), std::begin(io.MouseDown) + 3, [](bool down) { return down; })) {
+        CApplication::RequestRedraw();
+    }
+    if (const std::optional<float> seconds = CaretChangeIn()) {
+        constexpr float kMillisecondsPerSecond = 1000.0f;
+        skarn::engine::Redraws().RequestAt(skarn::engine::GetFrameClock().Now() +
+                                           static_cast<uint32_t>(*seconds * kMillisecondsPerSecond) + 1);
+    }
+}
+
 void ApplyMouse() {
     MouseState& mouse = TheRenderer().mouse;
     ImGuiIO& io = ImGui::GetIO();
@@ -777,6 +827,7 @@ void DrawDialogs() {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ShowInPicture();
     ApplyMouse();
     ImGui::NewFrame();
     bool boxOpen = false;
@@ -794,6 +845,7 @@ void DrawDialogs() {
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ScheduleRedraw();
 }
 
 bool ControlRectangle(unsigned dialog, int id, float rectangle[4]) {

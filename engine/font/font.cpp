@@ -199,12 +199,12 @@ void CFont::UnlockTarget(const LockedTarget& locked) {
         return;
     }
     // Drawn now, so the text lands in frame order; the layer is cleared for the next call. Only the
-    // written part is drawn and cleared.
+    // written part is uploaded, drawn and cleared: the rest of the device copy is never drawn from.
     const Rect& written = locked.written;
     if (written.right <= written.left) {
         return;
     }
-    locked.texture->Update();
+    locked.texture->UpdateRect(written);
     DrawLayerOntoBackBuffer(*locked.texture, written);
     locked.texture->FillRect(written, 0);
 }

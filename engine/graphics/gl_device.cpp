@@ -204,6 +204,7 @@ void GlDevice::Release() {
     if (vertexShader_ != 0) {
         glDeleteShader(vertexShader_);
     }
+    scaledPresenter_.Release();
     framebuffer_ = colourBuffer_ = streamBuffer_ = vertexArray_ = vertexShader_ = 0;
 }
 
@@ -529,13 +530,8 @@ std::vector<uint32_t> GlDevice::ReadBackBuffer(int left, int top, int width, int
     return pixels;
 }
 
-void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector<uint32_t>* shown) {
-    SDL_Window* window = GetSdlWindow();
-    int windowWidth = width_;
-    int windowHeight = height_;
-    if (window != nullptr) {
-        SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-    }
+void GlDevice::PresentUnscaled(int windowWidth, int windowHeight, const std::function<void()>& overlay,
+                               std::vector<uint32_t>* shown) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
@@ -549,6 +545,25 @@ void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         ReadRows(0, windowHeight - height_, width_, height_, *shown);
+    }
+}
+
+void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector<uint32_t>* shown) {
+    SDL_Window* window = GetSdlWindow();
+    int windowWidth = width_;
+    int windowHeight = height_;
+    if (window != nullptr) {
+        SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    }
+    // A window of the picture's own size takes it directly; any other size gets it scaled.
+    if ((windowWidth != width_ || windowHeight != height_) &&
+        scaledPresenter_.Compose(framebuffer_, width_, height_, overlay)) {
+        if (shown != nullptr) {
+            ReadRows(0, 0, width_, height_, *shown);
+        }
+        scaledPresenter_.ShowScaled(windowWidth, windowHeight);
+    } else {
+        PresentUnscaled(windowWidth, windowHeight, overlay, shown);
     }
     if (window != nullptr) {
         SDL_GL_SwapWindow(window);

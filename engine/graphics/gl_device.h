@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/graphics/scaled_presenter.h"
 #include "engine/graphics/stage_program.h"
 
 namespace skarn::engine {
@@ -92,6 +93,8 @@ private:
     // false when it cannot be built.
     bool PrepareProgram();
     StageProgram* BuildProgram(const StageProgramKey& key);
+    void PresentUnscaled(int windowWidth, int windowHeight, const std::function<void()>& overlay,
+                         std::vector<uint32_t>* shown);
 
     int width_ = 0;
     int height_ = 0;
@@ -104,6 +107,7 @@ private:
     GLuint colourBuffer_ = 0;
     GLuint depthBuffer_ = 0;
     GLuint samplers_[kStages] = {};
+    ScaledPresenter scaledPresenter_;
     // Built on first use, one per stage setup the game draws with.
     std::map<StageProgramKey, StageProgram> programs_;
     StageProgram* program_ = nullptr;

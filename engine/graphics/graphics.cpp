@@ -366,6 +366,8 @@ void CGraphics::Restore() {
     }
     device->ResetBackBuffer();
     RecreateDeviceObjects();
+    // The back buffer's pixels are gone.
+    CApplication::RequestRedraw();
     // The caches are the authority: every known value goes to the device again.
     state.textures.fill(nullptr);
     for (int renderState = 0; renderState < kRenderStateCount; ++renderState) {

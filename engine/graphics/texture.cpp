@@ -232,14 +232,28 @@ void CTexture::Unlock() {
 }
 
 void CTexture::Update() {
+    UpdateRect(Rect{0, 0, width_, height_});
+}
+
+void CTexture::UpdateRect(const Rect& rectangle) {
     if (!loaded_ || deviceTexture_ == 0 || skarn::engine::GlDevice::Get() == nullptr) {
+        return;
+    }
+    const int left = std::max(rectangle.left, 0);
+    const int top = std::max(rectangle.top, 0);
+    const int right = std::min(rectangle.right, width_);
+    const int bottom = std::min(rectangle.bottom, height_);
+    if (right <= left || bottom <= top) {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, deviceTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, right - left, bottom - top, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV,
+                    systemCopy_.data() + static_cast<size_t>(top) * static_cast<size_t>(width_) +
+                        static_cast<size_t>(left));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    systemCopy_.data());
     // The texture cache must still describe what stage 0 holds.
     CTexture* bound = CGraphics::GetTexture(0);
     glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->deviceTexture_ : 0);

@@ -50,6 +50,8 @@ public:
     virtual void Unlock();
     // Copies the system copy to the device texture.
     virtual void Update();
+    // Copies only the rectangle (clipped to the texture) of the system copy to the device texture.
+    void UpdateRect(const Rect& rectangle);
     // One textured quad at once; source in image pixels, depth 0..65535.
     virtual void Draw(const Rect& destination, float depth, const Rect& source, uint32_t colour,
                       int blendMode);

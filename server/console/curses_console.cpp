@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/text/encoding.h"
+#include "server/admin/reload.h"
 #include "server/console/operator_actions.h"
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
@@ -20,7 +21,8 @@ namespace {
 
 constexpr int kInputWaitMilliseconds = 50;
 constexpr int kUserListWidth = 32;
-constexpr char kHelpLine[] = "Enter Command  F2 Open/Close  F3 Kick  Tab focus  Up/Down select  F10 quit";
+constexpr char kHelpLine[] =
+    "Enter Command  F2 Open/Close  F3 Kick  F4 Ban  Tab focus  Up/Down select  F10 quit";
 
 // UTF-8 (the console's locale) to wide characters, cut to the given number of terminal columns.
 std::wstring FitColumns(const std::string& utf8, int columns) {
@@ -64,6 +66,9 @@ public:
         timeout(kInputWaitMilliseconds);
         uint64_t drawn = UINT64_MAX;
         while (!QuitSignalled() && !quit_) {
+            if (TakeReloadRequest()) {
+                ReloadConfiguration(tables_);
+            }
             if (drawn != dialog_.Revision() || inputChanged_) {
                 drawn = dialog_.Revision();
                 inputChanged_ = false;
@@ -105,6 +110,9 @@ private:
                 break;
             case KEY_F(3):
                 KickSelected(tables_, selected_);
+                break;
+            case KEY_F(4):
+                BanSelected(tables_, selected_);
                 break;
             case KEY_F(10):
                 quit_ = true;
@@ -205,8 +213,8 @@ private:
         }
 
         mvhline(rows - 3, 0, ACS_HLINE, columns);
-        Put(rows - 2, 0, std::string("[") + dialog_.OpenButtonText() + "] [Kick] [Command]  " + kHelpLine,
-            columns);
+        Put(rows - 2, 0,
+            std::string("[") + dialog_.OpenButtonText() + "] [Kick] [Ban] [Command]  " + kHelpLine, columns);
         const std::string prompt = "> ";
         const std::string text = ToUtf8(line_);
         Put(rows - 1, 0, prompt + text, columns - 1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/text/encoding.h"
+#include "server/admin/reload.h"
 #include "server/console/operator_actions.h"
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
@@ -48,6 +49,9 @@ void RunHeadlessConsole(ServerTables& tables) {
     bool inputOpen = true;
     std::string pending;
     while (!QuitSignalled()) {
+        if (TakeReloadRequest()) {
+            ReloadConfiguration(tables);
+        }
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, inputOpen ? 1 : 0, kPollMilliseconds) <= 0) {
             continue;

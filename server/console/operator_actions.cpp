@@ -23,6 +23,12 @@ void ToggleOpen(ServerTables& tables) {
     }
 }
 
+void BanSelected(ServerTables& tables, std::optional<int> selectedLine) {
+    if (selectedLine) {
+        Command(tables, nullptr, CClientComm::kLevelOperator, "/ban " + std::to_string(*selectedLine));
+    }
+}
+
 void KickSelected(ServerTables& tables, std::optional<int> selectedLine) {
     if (selectedLine) {
         tables.Kick(*selectedLine);

@@ -19,5 +19,7 @@ void SubmitCommandLine(ServerTables& tables, std::string_view cp932);
 void ToggleOpen(ServerTables& tables);
 // The Kick button with the selected line of the user list, if any.
 void KickSelected(ServerTables& tables, std::optional<int> selectedLine);
+// The Ban button: a permanent ban of the selected connection's address, which kicks it.
+void BanSelected(ServerTables& tables, std::optional<int> selectedLine);
 
 }  // namespace skarn::server

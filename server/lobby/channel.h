@@ -25,6 +25,7 @@ public:
     const std::string& Name() const { return name_; }
     const protocol::TeamNames& TeamNames() const { return teamNames_; }
     bool HasBases() const { return (options_ & protocol::kChannelHasBases) != 0; }
+    bool HasPassword() const { return !password_.empty(); }
     bool Locked() const { return locked_.load(std::memory_order_acquire); }
     void Lock() { locked_.store(true, std::memory_order_release); }
     // A team whose name begins with "*" only watches: no flagship, no base.

@@ -1,6 +1,7 @@
 #include "server/lobby/chat.h"
 
 #include "common/protocol/index_checks.h"
+#include "server/admin/admin_actions.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/commands.h"
 #include "server/lobby/lobby.h"
@@ -43,6 +44,9 @@ void OnChat(ServerTables& tables, CClientComm& connection, const protocol::Chat&
             Command(tables, &connection, connection.level, chat.text);
             return;
         }
+        if (SilencedByMute(tables, connection)) {
+            return;
+        }
         tables.Lobby().Broadcast(
             protocol::Encode(protocol::ChatLine{.sender = static_cast<uint8_t>(connection.position),
                                                 .kind = chat.addressee,
@@ -56,6 +60,9 @@ void OnChat(ServerTables& tables, CClientComm& connection, const protocol::Chat&
     }
     if (chat.text == kDestroyAllText) {
         channel->Battle().DestroyAll(connection.position);
+        return;
+    }
+    if (SilencedByMute(tables, connection)) {
         return;
     }
     RelayInChannel(*channel, connection, chat);

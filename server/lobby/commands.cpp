@@ -4,6 +4,8 @@
 #include <mutex>
 #include <random>
 
+#include "server/admin/admin_actions.h"
+#include "server/admin/admin_commands.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
 #include "server/lobby/server_texts.h"
@@ -36,36 +38,6 @@ bool IsOperator(int level) {
     return level == CClientComm::kLevelOperator;
 }
 
-// A decimal number with nothing else but blanks around it.
-std::optional<int> ReadDecimal(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The operator's text without "/": a server chat line to every connection that exists.
-void Announce(ServerTables& tables, std::string_view text) {
-    const protocol::Bytes line =
-        protocol::Encode(protocol::ChatLine{.sender = 0,
-                                            .kind = protocol::kChatLineServerMessage,
-                                            .name = std::string(text::kServerAnnouncerName),
-                                            .text = std::string(text)});
-    for (int slot = 0; slot < CClientComm::kLoginSlots; ++slot) {
-        if (CClientComm* connection = tables.Connection(slot)) {
-            connection->SendMessage(line);
-        }
-    }
-}
-
 void RollDice(ServerTables& tables, CClientComm& connection) {
     const int roll = std::uniform_int_distribution<int>(0, kDiceMax)(ThreadRandom());
     const std::string text = FormatString(text::kDiceResult.c_str(), connection.Name().c_str(), roll);
@@ -82,17 +54,6 @@ void LockChannel(ServerTables& tables, CClientComm* connection, const std::strin
     if (CChannel* channel = tables.Channel(*number - 1)) {
         channel->Lock();
         tables.Reply(connection, text::kChannelLockedReply.c_str(), *number);
-    }
-}
-
-void KickSlot(ServerTables& tables, CClientComm* issuer, const std::string& argument) {
-    const std::optional<int> slot = ReadDecimal(argument);
-    if (!slot || *slot < 0 || *slot >= CClientComm::kLoginSlots) {
-        return;
-    }
-    CClientComm* target = tables.Connection(*slot);
-    if (target != nullptr && target != issuer) {
-        tables.Kick(*slot);
     }
 }
 
@@ -127,6 +88,21 @@ void ListConnections(ServerTables& tables, CClientComm* connection) {
 
 }  // namespace
 
+std::optional<int> ReadDecimal(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 CommandWords SplitCommand(std::string_view text) {
     CommandWords words;
     const size_t blank = text.find(' ');
@@ -151,26 +127,29 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
         return;
     }
     if (connection == nullptr && text.front() != kCommandPrefix) {
-        Announce(tables, text);
+        AnnounceToAll(tables, text);
         return;
     }
     const CommandWords words = SplitCommand(text);
     const std::string& name = words.name;
     const auto& arguments = words.arguments;
-    const std::string& bossCommand = tables.Settings().bossCommand;
+    const auto settings = tables.Settings();
+    const std::string& bossCommand = settings->bossCommand;
     const bool user = connection != nullptr && IsUser(level);
 
     if (user && !bossCommand.empty() && name == bossCommand) {
         connection->level = CClientComm::kLevelBossFleet;
         tables.ReplySentOnly(connection, "%s", text::kBossWelcome.c_str());
     } else if (user && name == "/login" && !arguments.empty()) {
-        const std::string& password = tables.Settings().password;
+        const std::string& password = settings->password;
         if (!password.empty() && arguments[0] == password) {
             connection->level = CClientComm::kLevelAdministrator;
             tables.Reply(connection, "%s", text::kAdministratorMode.c_str());
         }
     } else if (user && name == "/dice") {
-        RollDice(tables, *connection);
+        if (!SilencedByMute(tables, *connection)) {
+            RollDice(tables, *connection);
+        }
     } else if (connection != nullptr && IsAdministrator(level) && name == "/boss" && !arguments.empty()) {
         if (arguments[0] == "on") {
             connection->level = CClientComm::kLevelBossFleet;
@@ -186,9 +165,13 @@ void Command(ServerTables& tables, CClientComm* connection, int level, std::stri
     } else if (IsAdministratorOrOperator(level) && name == "/lock" && !arguments.empty()) {
         LockChannel(tables, connection, arguments[0]);
     } else if (IsAdministratorOrOperator(level) && name == "/kick" && !arguments.empty()) {
-        KickSlot(tables, connection, arguments[0]);
+        if (const auto slot = ReadDecimal(arguments[0])) {
+            KickConnection(tables, *slot, connection);
+        }
     } else if (IsAdministratorOrOperator(level) && name == "/list") {
         ListConnections(tables, connection);
+    } else if (IsAdministratorOrOperator(level)) {
+        RunAdminCommand(tables, connection, words);
     }
 }
 

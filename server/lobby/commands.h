@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ struct CommandWords {
     std::vector<std::string> arguments;
 };
 CommandWords SplitCommand(std::string_view text);
+// A decimal number with nothing else but blanks around it.
+std::optional<int> ReadDecimal(std::string_view text);
 
 // A command of a user (connection) or of the operator (nullptr) at the given level. A command that
 // does not exist at that level or lacks arguments does nothing. For the operator, a text without

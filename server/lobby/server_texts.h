@@ -19,7 +19,9 @@ namespace skarn::text {
     X(kBossModeOn, "ボス艦隊モードON", "Boss fleet mode ON")                                             \
     X(kBossModeOff, "ボス艦隊モードOFF", "Boss fleet mode OFF")                                          \
     X(kChannelLockedReply, "CH%dをロックしました", "CH%d locked")                                        \
-    X(kBossWelcome, "Welcome!", "Welcome!")
+    X(kBossWelcome, "Welcome!", "Welcome!")                                                              \
+    X(kMutedForNotice, "発言は禁止されています(あと%lld分)", "You are muted for %lld more min.")         \
+    X(kMutedNotice, "発言は禁止されています", "You are muted until an operator unmutes you.")
 
 #define SKARN_DECLARE_SERVER_TEXT(name, japanese, english) extern const TextLiteral name;
 SKARN_SERVER_TEXT_TABLE(SKARN_DECLARE_SERVER_TEXT)

@@ -98,6 +98,7 @@ void CMySock::Adopt(int descriptor, const sockaddr_in& peer) {
     CloseLocked();
     net::SetStreamOptions(descriptor);
     address_ = peer;
+    peerAddress_.store(peer.sin_addr.s_addr, std::memory_order_release);
     socket_.store(descriptor, std::memory_order_release);
 }
 

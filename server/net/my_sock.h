@@ -36,7 +36,7 @@ public:
     // The local port, for a socket bound with port 0.
     uint16_t LocalPort() const;
     // The IPv4 address of the peer, in network byte order.
-    uint32_t PeerAddress() const { return address_.sin_addr.s_addr; }
+    uint32_t PeerAddress() const { return peerAddress_.load(std::memory_order_acquire); }
 
 protected:
     int Descriptor() const { return socket_.load(std::memory_order_acquire); }
@@ -48,6 +48,8 @@ private:
 
     std::atomic<int> socket_{-1};
     sockaddr_in address_{};
+    // Read by other threads (bans, mutes, the per-address limit) while the connection runs.
+    std::atomic<uint32_t> peerAddress_{0};
 };
 
 // The listening socket and its thread's stop flag.

@@ -4,6 +4,7 @@
 
 #include "common/protocol/stream_framer.h"
 #include "common/text/text.h"
+#include "server/admin/admission.h"
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
@@ -25,10 +26,24 @@ constexpr char kPeerEnded[] = "";
 }  // namespace
 
 ServerTables::ServerTables(CServerDialog& dialog, CServerLog& log, ServerSettings settings, uint16_t port)
-    : dialog_(dialog), log_(log), settings_(std::move(settings)), port_(port) {}
+    : dialog_(dialog),
+      log_(log),
+      settings_(std::make_shared<const ServerSettings>(std::move(settings))),
+      port_(port) {}
 
 ServerTables::~ServerTables() {
     Close();
+}
+
+std::shared_ptr<const ServerSettings> ServerTables::Settings() const {
+    std::lock_guard lock(settingsLock_);
+    return settings_;
+}
+
+void ServerTables::ReplaceSettings(ServerSettings settings) {
+    auto replacement = std::make_shared<const ServerSettings>(std::move(settings));
+    std::lock_guard lock(settingsLock_);
+    settings_ = std::move(replacement);
 }
 
 void ServerTables::Open() {
@@ -112,6 +127,7 @@ void ServerTables::ListenLoop() {
 }
 
 void ServerTables::AcceptOne() {
+    const auto settings = Settings();
     int slot = 0;
     while (slot < CClientComm::kSlots && owned_[slot] && !owned_[slot]->Idle()) {
         ++slot;
@@ -123,7 +139,7 @@ void ServerTables::AcceptOne() {
         return;
     }
     if (!owned_[slot]) {
-        owned_[slot] = std::make_unique<CClientComm>(slot, settings_.sendLimits, counters_);
+        owned_[slot] = std::make_unique<CClientComm>(slot, settings->sendLimits, counters_);
         connections_[slot].store(owned_[slot].get(), std::memory_order_release);
     }
     CClientComm& connection = *owned_[slot];
@@ -133,8 +149,13 @@ void ServerTables::AcceptOne() {
         return;
     }
     const uint32_t address = connection.PeerAddress();
-    if (!WithinAddressLimit(address, OpenConnectionsFrom(address, slot), settings_.maxConnectionsPerAddress,
-                            settings_.trustedAddresses)) {
+    // Bans come first: they hold for trusted addresses too.
+    if (RefuseBanned(*this, address)) {
+        connection.Close();
+        return;
+    }
+    if (!WithinAddressLimit(address, OpenConnectionsFrom(address, slot), settings->maxConnectionsPerAddress,
+                            settings->trustedAddresses)) {
         ServerCounters::Add(counters_.refusedPerAddress);
         log_.Log("Refused %s: too many connections", connection.PeerAddressText().c_str());
         // The slot stays idle: its thread never started.
@@ -160,8 +181,9 @@ void ServerTables::RunConnection(CClientComm& connection) {
     using Clock = std::chrono::steady_clock;
     const int slot = connection.Slot();
     log_.Log("#%d Connected by %s", slot, connection.PeerAddressText().c_str());
-    const bool loginDeadline = settings_.loginTimeoutSeconds > 0;
-    const Clock::time_point loginBy = Clock::now() + std::chrono::seconds(settings_.loginTimeoutSeconds);
+    const int loginTimeoutSeconds = Settings()->loginTimeoutSeconds;
+    const bool loginDeadline = loginTimeoutSeconds > 0;
+    const Clock::time_point loginBy = Clock::now() + std::chrono::seconds(loginTimeoutSeconds);
     const char* endReason = nullptr;
     try {
         protocol::StreamFramer framer(protocol::Direction::kToServer, true);

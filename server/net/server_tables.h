@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "common/protocol/stream_framer.h"
+#include "server/admin/ban_list.h"
+#include "server/admin/mute_list.h"
 #include "server/metrics/server_counters.h"
 #include "server/net/client_comm.h"
 #include "server/net/my_sock.h"
@@ -41,8 +43,19 @@ public:
 
     CServerDialog& Dialog() { return dialog_; }
     CServerLog& Log() { return log_; }
-    const ServerSettings& Settings() const { return settings_; }
+    // The settings in force; a reload swaps them while others still read the ones they took.
+    std::shared_ptr<const ServerSettings> Settings() const;
+    void ReplaceSettings(ServerSettings settings);
     ServerCounters& Counters() { return counters_; }
+    BanList& Bans() { return bans_; }
+    MuteList& Mutes() { return mutes_; }
+    // Runs the reader under the open lock, so that no Open or Close runs meanwhile and the
+    // connection objects stay; for threads other than the console's and the connections'.
+    template <typename Reader>
+    void WithOpenLock(Reader reader) {
+        std::lock_guard lock(openLock_);
+        reader(open_);
+    }
 
     // Exists while the service is open.
     CLobby& Lobby() { return *lobby_; }
@@ -77,7 +90,8 @@ private:
 
     CServerDialog& dialog_;
     CServerLog& log_;
-    const ServerSettings settings_;
+    mutable std::mutex settingsLock_;
+    std::shared_ptr<const ServerSettings> settings_;
     const uint16_t port_;
 
     std::mutex openLock_;
@@ -92,6 +106,8 @@ private:
     CCriticalSection tableLock_;
     std::array<std::unique_ptr<CChannel>, protocol::kChannels> channels_;
     ServerCounters counters_;
+    BanList bans_;
+    MuteList mutes_;
 };
 
 }  // namespace skarn::server

@@ -70,6 +70,9 @@ ServerSettings LoadServerSettings(const std::filesystem::path& file) {
     if (const auto language = ReadProfileString(file, kSection, "Language")) {
         settings.english = std::atoi(language->c_str()) != 0;
     }
+    if (const auto adminToken = ReadProfileString(file, kSection, "AdminToken")) {
+        settings.adminToken = *adminToken;
+    }
     return settings;
 }
 

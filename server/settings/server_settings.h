@@ -9,7 +9,7 @@
 
 namespace skarn::server {
 
-// What the server reads from its settings file once at start; changing the file needs a restart.
+// What the server reads from its settings file at start and again on SIGHUP.
 struct ServerSettings {
     // At most this many bytes of the password are kept.
     static constexpr size_t kMaxPasswordBytes = 31;
@@ -32,6 +32,11 @@ struct ServerSettings {
     std::vector<uint32_t> trustedAddresses;
     // [Setting] Language: 0 Japanese notices and replies, any other number English.
     bool english = false;
+    // The bearer token of the HTTP administration calls; shorter than kMinAdminTokenBytes turns
+    // them off.
+    static constexpr size_t kMinAdminTokenBytes = 16;
+    std::string adminToken;
+    bool AdminCallsEnabled() const { return adminToken.size() >= kMinAdminTokenBytes; }
 };
 
 inline constexpr char kSettingsFile[] = "./setting.ini";

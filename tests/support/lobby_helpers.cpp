@@ -40,8 +40,9 @@ protocol::Chat ChatRequest(const std::string& text, int addressee) {
     return chat;
 }
 
-std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name) {
-    auto client = std::make_unique<TestClient>(port);
+std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name,
+                                           TestClient::Options options) {
+    auto client = std::make_unique<TestClient>(port, std::move(options));
     EXPECT_EQ(client->Login(name), 0) << name;
     // The lobby entry follows the login result; the echo shows it is done.
     UntilEcho(*client, "logged in");

@@ -19,7 +19,8 @@ protocol::Chat ChatRequest(const std::string& text, int addressee = protocol::kC
 
 // A client that logged in with the name and is in the lobby, its login messages taken; fails the
 // test when the login is refused.
-std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name);
+std::unique_ptr<TestClient> LoggedInClient(uint16_t port, const std::string& name,
+                                           TestClient::Options options = {});
 
 // Sends an everybody-chat with the tag and returns what arrived before its echo came back: since
 // the server handles one client's messages in order, everything the earlier messages caused for

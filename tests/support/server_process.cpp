@@ -31,9 +31,13 @@ std::string DefaultProgram() {
 
 ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
-ServerProcess::ServerProcess(Options options) {
+ServerProcess::ServerProcess(Options options)
+    : runFolder_(options.folder.empty() ? folder_.Path() : options.folder) {
     if (options.settings) {
-        std::ofstream(folder_.Path() / "setting.ini", std::ios::binary) << *options.settings;
+        std::ofstream(runFolder_ / "setting.ini", std::ios::binary) << *options.settings;
+    }
+    for (const auto& [name, contents] : options.files) {
+        std::ofstream(runFolder_ / name, std::ios::binary) << contents;
     }
     int inputPipe[2];
     int outputPipe[2];
@@ -44,7 +48,7 @@ ServerProcess::ServerProcess(Options options) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, runFolder_.c_str());
     const std::string program = options.program.empty() ? DefaultProgram() : options.program;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& argument : options.arguments) {
@@ -191,7 +195,7 @@ std::optional<int> ServerProcess::WaitExit(std::chrono::milliseconds timeout) {
 
 std::string ServerProcess::LogFileBytes() const {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() / "Log", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder_ / "Log", error)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();

@@ -28,6 +28,10 @@ public:
         std::vector<std::string> arguments{"--headless", "--open", "--port", "0"};
         // Written to ./setting.ini before the start; none when empty.
         std::optional<std::string> settings;
+        // Further files written into the folder before the start: name and contents.
+        std::vector<std::pair<std::string, std::string>> files;
+        // The folder to run in (kept after the run); empty: a fresh temporary one.
+        std::filesystem::path folder;
         // The program; empty: $SKARN_SERVER, else bin/Skarn_Server beside the test program's folder.
         std::string program;
     };
@@ -59,7 +63,7 @@ public:
     // or empty on time-out.
     std::optional<int> WaitExit(std::chrono::milliseconds timeout = 5s);
 
-    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    const std::filesystem::path& Folder() const { return runFolder_; }
     // The bytes of the run's log file (Shift-JIS).
     std::string LogFileBytes() const;
 
@@ -67,6 +71,7 @@ private:
     void ReadOutput();
 
     TempDir folder_;
+    const std::filesystem::path runFolder_;
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;

@@ -32,7 +32,7 @@ public:
         // A pause after each block read, for a slow reader (0: none).
         std::chrono::milliseconds readPause{0};
         // The local address to connect from (empty: the system's choice), e.g. "127.0.0.2".
-        std::string sourceAddress;
+        std::string sourceAddress{};
     };
 
     explicit TestClient(uint16_t port);

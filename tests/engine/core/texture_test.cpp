@@ -190,6 +190,31 @@ TEST_F(TextureTest, TextureDrawnOneToOneMapsEachTexelToOnePixel) {
     texture->Release();
 }
 
+TEST_F(TextureTest, UpdateRectUploadsOnlyTheRectangleClippedToTheTexture) {
+    CTexture* texture = CTexture::Create(16, 16, true);
+    texture->Fill(0xFFFF0000);
+    texture->Update();
+    texture->Fill(0xFF00FF00);
+    texture->UpdateRect(Rect{4, 2, 9, 5});
+    // Partly and wholly outside: only the part inside the texture is read and sent.
+    texture->UpdateRect(Rect{14, 14, 40, 40});
+    texture->UpdateRect(Rect{-8, -8, -1, -1});
+    CGraphics::SetClientStartState();
+    CSprite* sprite = CSprite::Create(1, 1, kBlendOpaque);
+    sprite->SetTexture(texture, 0);
+    const Rect source{0, 0, 16, 16};
+    sprite->DrawRect(Rect{0, 0, 16, 16}, 0.0f, &source, 0xFFFFFFFF, 1);
+    sprite->Render();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool updated = (x >= 4 && x < 9 && y >= 2 && y < 5) || (x >= 14 && y >= 14);
+            EXPECT_EQ(RgbAt(x, y), updated ? kGreen : kRed) << x << "," << y;
+        }
+    }
+    sprite->Release();
+    texture->Release();
+}
+
 TEST_F(TextureTest, ScreenFormatIgnoresAlphaWhenDrawn) {
     CTexture* texture = CTexture::CreateScreenFormat(512, 512);
     ASSERT_TRUE(texture->IsLoaded());

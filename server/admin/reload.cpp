@@ -1,0 +1,21 @@
+#include "server/admin/reload.h"
+
+#include "server/admin/ban_list.h"
+#include "server/log/server_log.h"
+#include "server/net/server_tables.h"
+#include "server/settings/server_settings.h"
+
+namespace skarn::server {
+
+void LoadBanFile(ServerTables& tables) {
+    tables.Bans().Load(kBanFile,
+                       [&](int line) { tables.Log().Log("ban.txt line %d is malformed; skipped", line); });
+}
+
+void ReloadConfiguration(ServerTables& tables) {
+    tables.ReplaceSettings(LoadServerSettings());
+    LoadBanFile(tables);
+    tables.Log().Log("Settings reloaded");
+}
+
+}  // namespace skarn::server
