@@ -40,6 +40,8 @@ public:
     // SendTo for what one participant says to another: it waits for an entry or departure under way,
     // so that it never reaches a newcomer before the introductions it answers.
     virtual void ForwardTo(int participant, std::span<const uint8_t> bytes) { SendTo(participant, bytes); }
+    // A message was refused for holding values that no real client sends.
+    virtual void CountRefusal() = 0;
 };
 
 // The channel's settings from its creation that the battle uses.
