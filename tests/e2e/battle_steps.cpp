@@ -2,10 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/lobby_dialog.h"
+#include "client/scenes/title_dialog.h"
+
 #include <sstream>
 #include <utility>
 
 namespace skarn::test {
+
+namespace {
+
+namespace channel_dialogs = skarn::client::channel_dialogs;
+namespace lobby = skarn::client::lobby_dialog;
+namespace title = skarn::client::title_dialog;
+
+std::string Id(int id) {
+    return std::to_string(id);
+}
+
+}  // namespace
 
 std::vector<int> Numbers(const std::string& answer) {
     std::istringstream words(answer);
@@ -33,7 +49,7 @@ std::vector<int> WaitFor(LobbyClientProcess& client, const std::string& query,
 
 void Login(LobbyClientProcess& client, const std::string& name) {
     ASSERT_EQ(client.Ok("waitdialog title"), "");
-    ASSERT_EQ(client.Ok("click title 1002"), "");
+    ASSERT_EQ(client.Ok("click title " + Id(title::kNameBox)), "");
     ASSERT_EQ(client.Ok("type " + name), "");
     ASSERT_EQ(client.Ok("enter"), "");
     ASSERT_EQ(client.Ok("waitscene lobby"), "lobby");
@@ -41,29 +57,32 @@ void Login(LobbyClientProcess& client, const std::string& name) {
 }
 
 void CreateArena(LobbyClientProcess& client, bool fortresses) {
-    ASSERT_EQ(client.Ok("click lobby 1025"), "");
+    ASSERT_EQ(client.Ok("click lobby " + Id(lobby::CreateButton(0))), "");
     ASSERT_EQ(client.Ok("waitdialog create"), "");
-    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {1002, "Arena"}, {1030, "Red"}, {1032, "Blue"}, {1033, "Green"}}) {
+    for (const auto& [id, text] :
+         std::vector<std::pair<int, std::string>>{{channel_dialogs::kChannelName, "Arena"},
+                                                  {channel_dialogs::kTeamNames[0], "Red"},
+                                                  {channel_dialogs::kTeamNames[1], "Blue"},
+                                                  {channel_dialogs::kTeamNames[2], "Green"}}) {
         ASSERT_EQ(client.Ok("click create " + std::to_string(id)), "");
         ASSERT_EQ(client.Ok("type " + text), "");
     }
     if (fortresses) {
-        ASSERT_EQ(client.Ok("click create 1047"), "");
+        ASSERT_EQ(client.Ok("click create " + Id(channel_dialogs::kFortress)), "");
     }
-    ASSERT_EQ(client.Ok("click create 1"), "");
+    ASSERT_EQ(client.Ok("click create " + Id(channel_dialogs::kOkButton)), "");
     ASSERT_EQ(client.Ok("waitgone create"), "");
 }
 
 void Enter(LobbyClientProcess& client, int teamRadio, const std::vector<int>& weaponBoxes) {
-    ASSERT_EQ(client.Ok("click lobby 1026"), "");
+    ASSERT_EQ(client.Ok("click lobby " + Id(lobby::EnterButton(0))), "");
     ASSERT_EQ(client.Ok("waitdialog enter"), "");
     ASSERT_EQ(client.Ok("click enter " + std::to_string(teamRadio)), "");
-    ASSERT_EQ(client.Ok("click enter 1050"), "");
+    ASSERT_EQ(client.Ok("click enter " + Id(channel_dialogs::kSpd)), "");
     for (int box : weaponBoxes) {
         ASSERT_EQ(client.Ok("click enter " + std::to_string(box)), "");
     }
-    ASSERT_EQ(client.Ok("click enter 1"), "");
+    ASSERT_EQ(client.Ok("click enter " + Id(channel_dialogs::kOkButton)), "");
     ASSERT_EQ(client.Ok("waitgone lobby"), "");
     WaitFor(client, "bview", [](const std::vector<int>& view) { return view.size() == 7 && view[3] == 1; });
 }

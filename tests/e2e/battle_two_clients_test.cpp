@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/lobby_dialog.h"
+#include "client/scenes/title_dialog.h"
+#include "common/protocol/opcodes.h"
 #include "tests/e2e/battle_steps.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/e2e/replay_samples.h"
@@ -18,6 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace channel_dialogs = skarn::client::channel_dialogs;
+namespace lobby = skarn::client::lobby_dialog;
+namespace title = skarn::client::title_dialog;
+namespace weapon = skarn::protocol::weapon;
 using namespace std::chrono_literals;
 using skarn::test::CreateArena;
 using skarn::test::LobbyClientProcess;
@@ -152,11 +160,14 @@ TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
 
     // Alpha creates CH1 with fortresses and teams A, B and C.
     CreateArena(alpha, true);
-    ASSERT_EQ(bravo.Ok("waittext lobby 1008 Arena"), "CH1 Arena");
+    ASSERT_EQ(bravo.Ok("waittext lobby " + std::to_string(lobby::GroupBox(0)) + " Arena"), "CH1 Arena");
 
     // Alpha takes team A with beam and missile; Bravo team C with bomb and supply.
-    EnterSampled(alpha, 1057, {});
-    EnterSampled(bravo, 1059, {1046, 1056, 1061, 1063});
+    EnterSampled(alpha, channel_dialogs::kTeamButtons[0], {});
+    const auto& boxes = channel_dialogs::kWeaponBoxes;
+    EnterSampled(
+        bravo, channel_dialogs::kTeamButtons[2],
+        {boxes[weapon::kBeam], boxes[weapon::kMissile], boxes[weapon::kBomb], boxes[weapon::kSupply]});
     for (LobbyClientProcess* client : {&alpha, &bravo}) {
         WaitFor(*client, "bships 10", [](const std::vector<int>& p) { return p.size() == 2 && p[0] == 1; });
         EXPECT_EQ(Numbers(client->Ok("bships 0")), (std::vector<int>{1, 15000}));

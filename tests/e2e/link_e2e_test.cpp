@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/lobby_dialog.h"
+#include "client/scenes/title_dialog.h"
 #include "common/text/encoding.h"
 #include "common/text/text_table.h"
 #include "tests/e2e/battle_steps.h"
@@ -30,8 +33,13 @@ using skarn::test::WaitFor;
 constexpr char kBattleDriver[] = SKARN_BUILD_DIR "/tests/battle_e2e_client";
 constexpr int kAlpha = 0;
 constexpr int kBravo = 10;
-constexpr int kTeamA = 1057;
-constexpr int kTeamC = 1059;
+namespace channel_dialogs = skarn::client::channel_dialogs;
+namespace lobby = skarn::client::lobby_dialog;
+namespace title = skarn::client::title_dialog;
+const int kTeamA = channel_dialogs::kTeamButtons[0];
+const int kTeamC = channel_dialogs::kTeamButtons[2];
+const std::string kNameBox = std::to_string(title::kNameBox);
+const std::string kServerList = std::to_string(title::kServerList);
 // The client's default [Config] LinkTimeout.
 constexpr int kLinkTimeoutMilliseconds = 5000;
 
@@ -55,7 +63,7 @@ struct Battle {
         skarn::test::Login(alpha, "Alpha");
         skarn::test::Login(bravo, "Bravo");
         skarn::test::CreateArena(alpha, false);
-        ASSERT_EQ(bravo.Ok("waittext lobby 1008 Arena"), "CH1 Arena");
+        ASSERT_EQ(bravo.Ok("waittext lobby " + std::to_string(lobby::GroupBox(0)) + " Arena"), "CH1 Arena");
         skarn::test::Enter(alpha, kTeamA, {});
         skarn::test::Enter(bravo, kTeamC, {});
         for (LobbyClientProcess* client : {&alpha, &bravo}) {
@@ -125,7 +133,7 @@ TEST(LinkE2e, AShortConnectTimeOutEndsTheAttemptWithOneBoxAndTheServerDropsItAtO
     LinkProxy proxy(server.Port(), 300ms, 0ms);
     LobbyClientProcess bravo(proxy.Port(), {}, kBattleDriver, "ConnectTimeout=2000\n");
     ASSERT_EQ(bravo.Ok("waitdialog title"), "");
-    ASSERT_EQ(bravo.Ok("click title 1002"), "");
+    ASSERT_EQ(bravo.Ok("click title " + kNameBox), "");
     ASSERT_EQ(bravo.Ok("type Bravo"), "");
     ASSERT_EQ(bravo.Ok("enter"), "");
     ASSERT_EQ(bravo.Ok("waitdialog box"), "");
@@ -185,8 +193,9 @@ TEST(LinkE2e, AShortStallChangesNothingAndALongOneTakesThePlayerBackToTheTitle) 
     ASSERT_EQ(battle.bravo.Ok("click box 1"), "");
     ASSERT_EQ(battle.bravo.Ok("waitscene title"), "title");
     ASSERT_EQ(battle.bravo.Ok("waitdialog title"), "");
-    EXPECT_EQ(battle.bravo.Ok("text title 1002"), "Bravo");
-    EXPECT_EQ(battle.bravo.Ok("text title 1001"), "127.0.0.1:" + std::to_string(battle.proxy.Port()));
+    EXPECT_EQ(battle.bravo.Ok("text title " + kNameBox), "Bravo");
+    EXPECT_EQ(battle.bravo.Ok("text title " + kServerList),
+              "127.0.0.1:" + std::to_string(battle.proxy.Port()));
     EXPECT_EQ(battle.alpha.Ok("waitgone box"), "");
     ExpectNoNetworkWaits(battle.alpha);
     ExpectNoNetworkWaits(battle.bravo);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/title_dialog.h"
 #include "tests/e2e/battle_steps.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/support/link_proxy.h"
@@ -31,7 +33,8 @@ double LoginMilliseconds(std::chrono::milliseconds oneWay) {
     ServerProcess server;
     LinkProxy proxy(server.Port(), oneWay);
     LobbyClientProcess client(proxy.Port(), {}, kBattleDriver);
-    if (client.Ok("waitdialog title") != "" || client.Ok("click title 1002") != "" ||
+    if (client.Ok("waitdialog title") != "" ||
+        client.Ok("click title " + std::to_string(skarn::client::title_dialog::kNameBox)) != "" ||
         client.Ok("type Pilot") != "") {
         return -1;
     }
@@ -59,7 +62,7 @@ void ReportStall() {
     LobbyClientProcess client(proxy.Port(), {}, kBattleDriver);
     skarn::test::Login(client, "Pilot");
     skarn::test::CreateArena(client, true);
-    skarn::test::Enter(client, 1057, {});
+    skarn::test::Enter(client, skarn::client::channel_dialogs::kTeamButtons[0], {});
     std::printf("battle frame rate, link running:          %.1f fps\n", FrameRate(client, 3s));
     proxy.Stall(true);
     std::printf("battle frame rate, first 3 s of a stall:  %.1f fps\n", FrameRate(client, 3s));
