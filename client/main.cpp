@@ -1,10 +1,24 @@
+#include <algorithm>
+
 #include "client/shell/game_main.h"
 #include "engine/app/application.h"
 
+using skarn::client::ApplyCommandLine;
 using skarn::client::GameInit;
 using skarn::client::GameMain;
+using skarn::client::LaunchStatus;
 using skarn::engine::CApplication;
 
-int main() {
-    return CApplication::Run(nullptr, GameInit, GameMain);
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ApplyCommandLine(argc, argv)) {
+        return kUsageStatus;
+    }
+    const int status = CApplication::Run(nullptr, GameInit, GameMain);
+    return std::max(status, LaunchStatus());
 }

@@ -105,6 +105,18 @@ void BattleState::UpdateUnits() const {
     }
 }
 
+void BattleState::PlaceUnitsInView() const {
+    for (int i = 0; i < battle::kParticipantTable; ++i) {
+        if (const CPlayer* player = Participant(i)) {
+            for (const auto& unit : player->units) {
+                if (unit != nullptr) {
+                    unit->UpdateScreenPos();
+                }
+            }
+        }
+    }
+}
+
 void BattleState::DrawUnits() const {
     if (bases != nullptr) {
         bases->DrawUnits();

@@ -78,6 +78,8 @@ public:
     void BeginUpdate(uint32_t now);
     // One frame of every participant's units and of the bases (whose view positions also move).
     void UpdateUnits() const;
+    // Only the view positions of every unit, for a view that moved while the model stands still.
+    void PlaceUnitsInView() const;
     // The bases, then the searchers of all participants, then all their units, then the searchers
     // again, so that searchers end up above fleets.
     void DrawUnits() const;

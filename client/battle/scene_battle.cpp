@@ -1,5 +1,7 @@
 #include "client/battle/scene_battle.h"
 
+#include <algorithm>
+
 #include "assets/sheet_layout.h"
 #include "client/battle/battle_scene_chat.h"
 #include "client/battle/battle_scene_field.h"
@@ -62,7 +64,8 @@ constexpr uint32_t kWhite = 0xffffffff;
 // Labels of the weapon types 0..5 in the HUD.
 constexpr std::array<const char*, 6> kWeaponLabels = {"BEAM", "RAILGUN", "MISSILE", "BOMB", "ECM", "SUPPLY"};
 
-constexpr int kMinimapCentreCells = 25;  // the view's side on the minimap at zoom 1, in minimap pixels
+constexpr int kMinimapCentreCells = 25;
+constexpr int kWheelNotch = 120;  // the view's side on the minimap at zoom 1, in minimap pixels
 
 template <typename Resource>
 void Release(Resource*& resource) {
@@ -74,6 +77,24 @@ void Release(Resource*& resource) {
 
 bool IsDown(const CInput& input, int key) {
     return (input.GetKeyState(key) & CInput::kPressed) != 0;
+}
+
+// Where the cursor is: over the battle view (with its point in view pixels) or over the minimap.
+struct CursorSpot {
+    bool inView;
+    bool onMinimap;
+    int viewX;
+    int viewY;
+};
+
+CursorSpot Locate(const CInput& input) {
+    const int viewX = input.GetMouseX() - SceneBattle::kViewLeft;
+    const int viewY = input.GetMouseY() - SceneBattle::kViewTop;
+    const int mapX = input.GetMouseX() - SceneBattle::kMinimapLeft;
+    const int mapY = input.GetMouseY() - SceneBattle::kMinimapTop;
+    return {viewX >= 0 && viewX < SceneBattle::kViewSize && viewY >= 0 && viewY < SceneBattle::kViewSize,
+            mapX >= 0 && mapX < SceneBattle::kMinimapWidth && mapY >= 0 && mapY < SceneBattle::kMinimapHeight,
+            viewX, viewY};
 }
 
 }  // namespace
@@ -94,6 +115,7 @@ SceneBattle::SceneBattle() : Scene(kBattleMusicKey) {
     hudLabels_ = std::make_unique<LabelAtlas>(kHudCellHeight, kAtlasSize, kAtlasColumns);
     {
         BattleLock guard(battle.lock);
+        fogOfWarAtStart_ = battle.sightOn;
         channelCell_ = hudLabels_->Add(battle.channelName.c_str(), kWhite);
         for (int team = 0; team < battle::kTeams; ++team) {
             teamCells_[team] =
@@ -264,41 +286,88 @@ void SceneBattle::Update() {
     MoveCamera(battle);
 }
 
+void SceneBattle::UpdateWatchedView(BattleState& battle) {
+    ApplyPendingLabels();
+    const CInput& input = GameInput();
+    battle.view.cursorX = input.GetMouseX();
+    battle.view.cursorY = input.GetMouseY();
+    const int zoom = std::clamp(battle.view.zoom + input.GetWheel() / -kWheelNotch, DlgChat2::kMinZoom,
+                                DlgChat2::kMaxZoom);
+    if (zoom != battle.view.zoom) {
+        battle.view.zoom = zoom;
+        battle_scene::PaintFieldGrid(*fieldTexture_, zoom);
+    }
+    HandleMinimap(battle);
+    if (!IsDown(input, CInput::kMouseLeft)) {
+        minimapDragging_ = false;
+    }
+    MoveCamera(battle);
+    battle.PlaceUnitsInView();
+}
+
+void SceneBattle::SetFogOfWar(BattleState& battle, bool on) {
+    if (!fogOfWarAtStart_) {
+        return;
+    }
+    battle.sightOn = on;
+    if (on) {
+        worker_.Start(battle);
+    }
+}
+
+void SceneBattle::SelectFleet(BattleState& battle, int fleet) {
+    if (fleet >= 0 && fleet < battle::kFleets) {
+        commandDialog_->selectedFleet = fleet;
+        battle.orders.selectedFleet = fleet;
+    }
+}
+
+void SceneBattle::ForgetShownBattle() {
+    {
+        std::lock_guard<CCriticalSection> guard(*this);
+        pendingLabels_.clear();
+    }
+    for (int& cell : mateCells_) {
+        hudLabels_->Remove(cell);
+        cell = -1;
+    }
+    chatLog_ = std::make_unique<LabelAtlas>(kChatLogCellHeight, kAtlasSize, kAtlasColumns);
+    for (int fleet = 0; fleet < DlgCommand::kFleets; ++fleet) {
+        commandDialog_->SetFleetAvailable(fleet, fleet == 0);
+    }
+    follow_ = false;
+}
+
 void SceneBattle::HandleMouse(BattleState& battle) {
     const CInput& input = GameInput();
-    const int zoom = battle.view.zoom;
-    const int viewX = input.GetMouseX() - kViewLeft;
-    const int viewY = input.GetMouseY() - kViewTop;
-    const int mapX = input.GetMouseX() - kMinimapLeft;
-    const int mapY = input.GetMouseY() - kMinimapTop;
-    const bool inView = viewX >= 0 && viewX < kViewSize && viewY >= 0 && viewY < kViewSize;
-    const bool onMinimap = mapX >= 0 && mapX < kMinimapWidth && mapY >= 0 && mapY < kMinimapHeight;
+    const CursorSpot spot = Locate(input);
+    // Only a point under the cursor in the view is commanded: a click on the minimap or the HUD never
+    // moves a fleet.
+    if (input.Check(CInput::kMouseLeft, CInput::kPressed) && spot.inView) {
+        TargetUnderCursor(battle);
+        const int fieldX = spot.viewX * battle.view.zoom + battle.view.cameraX;
+        const int fieldY = spot.viewY * battle.view.zoom + battle.view.cameraY;
+        if (battle.me != nullptr && fieldX >= 0 && fieldX < kFieldWidth && fieldY >= 0 && fieldY < kFieldHeight) {
+            battle.me->CommandAt(commandDialog_->SelectedCommand(), commandDialog_->SelectedFleet(), fieldX,
+                                 fieldY);
+        }
+    }
+    HandleMinimap(battle);
+}
 
-    if (input.Check(CInput::kMouseLeft, CInput::kPressed)) {
-        // Only a point under the cursor in the view is commanded: a click on the minimap or the HUD
-        // never moves a fleet.
-        if (inView) {
-            TargetUnderCursor(battle);
-            const int fieldX = viewX * zoom + battle.view.cameraX;
-            const int fieldY = viewY * zoom + battle.view.cameraY;
-            if (battle.me != nullptr && fieldX >= 0 && fieldX < kFieldWidth && fieldY >= 0 &&
-                fieldY < kFieldHeight) {
-                battle.me->CommandAt(commandDialog_->SelectedCommand(), commandDialog_->SelectedFleet(),
-                                     fieldX, fieldY);
-            }
-        }
-        if (onMinimap) {
-            follow_ = false;
-            minimapDragging_ = true;
-        }
+void SceneBattle::HandleMinimap(BattleState& battle) {
+    const CInput& input = GameInput();
+    const CursorSpot spot = Locate(input);
+    const int zoom = battle.view.zoom;
+    if (input.Check(CInput::kMouseLeft, CInput::kPressed) && spot.onMinimap) {
+        follow_ = false;
+        minimapDragging_ = true;
     }
     if (input.Check(CInput::kMouseLeft, CInput::kHeld) && minimapDragging_) {
-        battle.view.cameraX =
-            (input.GetMouseX() - zoom * kMinimapCentreCells / 2 - kMinimapLeft) * kMinimapScale;
-        battle.view.cameraY =
-            (input.GetMouseY() - zoom * kMinimapCentreCells / 2 - kMinimapTop) * kMinimapScale;
+        battle.view.cameraX = (input.GetMouseX() - zoom * kMinimapCentreCells / 2 - kMinimapLeft) * kMinimapScale;
+        battle.view.cameraY = (input.GetMouseY() - zoom * kMinimapCentreCells / 2 - kMinimapTop) * kMinimapScale;
     }
-    if (input.Check(CInput::kMouseRight, CInput::kPressed) && (inView || onMinimap)) {
+    if (input.Check(CInput::kMouseRight, CInput::kPressed) && (spot.inView || spot.onMinimap)) {
         follow_ = true;
     }
 }

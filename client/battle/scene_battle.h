@@ -35,7 +35,8 @@ class LabelAtlas;
 // battle messages to the battle model, turns clicks into the local player's orders, moves the view,
 // runs the sighting worker, and draws the field, the units, the fog of war, the minimap and the HUD.
 // The scene lock guards the label changes that the network thread leaves for the main thread.
-class SceneBattle final : public Scene, public CCriticalSection {
+// Playback derives from it: the same model and drawing, fed from a recording.
+class SceneBattle : public Scene, public CCriticalSection {
 public:
     // Screen layout.
     static constexpr int kViewLeft = 2;
@@ -56,6 +57,8 @@ public:
     void Update() override;
     void Draw() override;
     void Receive(const uint8_t* message, size_t length) override;
+    // Applies one battle message to the model; the own departure is the caller's to act on.
+    void ApplyBattleMessage(const uint8_t* message, size_t length);
 
     int CameraX() const;
     int CameraY() const;
@@ -73,6 +76,20 @@ public:
     const CTexture& FieldTexture() const { return *fieldTexture_; }
     const CTexture& SightDisc() const { return *sightTexture_; }
 
+protected:
+    // The frame of a battle that is only watched: labels, the view's zoom, the minimap and the camera
+    // take input; no panel and no field click does. The caller holds the battle lock and has moved the
+    // model on.
+    void UpdateWatchedView(BattleState& battle);
+    void SetFollowing(bool follow) { follow_ = follow; }
+    // Whether the sighting hides the other teams' fleets: only a player who had the fog can have it
+    // again.
+    void SetFogOfWar(BattleState& battle, bool on);
+    void SelectFleet(BattleState& battle, int fleet);
+    // The battle starts over: the chat log, the mates' labels and the fleet buttons go back to how a
+    // new battle scene shows them.
+    void ForgetShownBattle();
+
 private:
     // A label change made on the network thread, rendered by the main thread.
     struct PendingLabel {
@@ -87,6 +104,8 @@ private:
     void ApplyPendingLabels();
     bool CursorOverPanel() const;
     void HandleMouse(BattleState& battle);
+    // Minimap drags move the camera; a right click in the view or on the minimap follows again.
+    void HandleMinimap(BattleState& battle);
     void TargetUnderCursor(BattleState& battle);
     void MoveCamera(BattleState& battle);
 
@@ -118,6 +137,7 @@ private:
     std::array<int, 2> weaponCells_{-1, -1};
     bool follow_ = false;
     bool minimapDragging_ = false;
+    bool fogOfWarAtStart_ = true;
     SightingWorker worker_;
 
     // The battle's graphics and sounds.

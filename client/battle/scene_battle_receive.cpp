@@ -33,6 +33,15 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
             return;
         }
     }
+    ApplyBattleMessage(message, length);
+}
+
+void SceneBattle::ApplyBattleMessage(const uint8_t* message, size_t length) {
+    if (message == nullptr || length == 0) {
+        return;
+    }
+    const protocol::ByteSpan bytes(message, length);
+    BattleState& battle = Battle();
     BattleLock guard(battle.lock);
     switch (message[0]) {
         case protocol::opcode::kMemberInfo:

@@ -47,6 +47,16 @@ bool Recorder::Recording() const {
     return writer_.IsOpen();
 }
 
+uint32_t Recorder::StartClock() const {
+    std::lock_guard guard(lock_);
+    return startClock_;
+}
+
+Recorder& ProgramRecorder() {
+    static Recorder recorder;
+    return recorder;
+}
+
 std::string Recorder::LastPath() const {
     std::lock_guard guard(lock_);
     return lastPath_;

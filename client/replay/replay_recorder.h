@@ -37,6 +37,8 @@ public:
     void OnIdle() override;
 
     bool Recording() const;
+    // The millisecond clock at the start of the battle being recorded: record times count from it.
+    uint32_t StartClock() const;
     // The file of the battle being recorded, or of the last one.
     std::string LastPath() const;
 
@@ -57,6 +59,9 @@ private:
     std::array<uint16_t, skarn::protocol::kChannels> createdOptions_;
     std::string lastPath_;
 };
+
+// The program's recorder, which the network client reports to.
+Recorder& ProgramRecorder();
 
 }  // namespace replay
 

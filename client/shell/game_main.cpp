@@ -1,9 +1,14 @@
 #include "client/shell/game_main.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "client/replay/replay_recorder.h"
+#include "client/replay/scene_replay.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -41,6 +46,25 @@ constexpr char kGothicFace[] = "MS Gothic";
 
 CSurface* depthBuffer = nullptr;
 
+constexpr char kReplayOption[] = "--replay";
+constexpr int kRefusedReplayStatus = 1;
+std::string launchReplay;
+int launchStatus = 0;
+
+// The first scene: the title, or the replay named on the command line; false when that was refused.
+bool CreateFirstScene() {
+    if (launchReplay.empty()) {
+        currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
+        return true;
+    }
+    if (!replay::OpenReplay(launchReplay, true)) {
+        launchStatus = kRefusedReplayStatus;
+        return false;
+    }
+    currentScene.store(CreateScene(kSceneReplay), std::memory_order_release);
+    return true;
+}
+
 void StoreKey(uintptr_t wParam, intptr_t) {
     GameInput().SetLastKeyLatch(static_cast<uint8_t>(wParam & 0xFF));
 }
@@ -66,6 +90,27 @@ void Release(Resource*& resource) {
 }
 
 }  // namespace
+
+bool ApplyCommandLine(int argc, const char* const* argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (std::string_view(argv[k]) != kReplayOption) {
+            continue;
+        }
+        if (k + 1 >= argc) {
+            std::fprintf(stderr, "usage: Skarn [%s FILE]\n", kReplayOption);
+            return false;
+        }
+        // The engine changes into the program folder before the file is read.
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(argv[++k], error);
+        launchReplay = error ? std::string(argv[k]) : path.string();
+    }
+    return true;
+}
+
+int LaunchStatus() {
+    return launchStatus;
+}
 
 void GameInit() {
     CApplication::SetTitle(kClientTitle);
@@ -122,13 +167,12 @@ void GameMain() {
     CGraphics::SetClientStartState();
     CreateUiResources();
 
-    replay::Recorder recorder;
-    NetClient().SetObserver(&recorder);
-    currentScene.store(CreateScene(kSceneTitle), std::memory_order_release);
+    NetClient().SetObserver(&replay::ProgramRecorder());
+    const bool started = CreateFirstScene();
     pendingSceneId.store(kNoSceneChange, std::memory_order_release);
     CreateNetworkThread();
 
-    while (CApplication::Update()) {
+    while (started && CApplication::Update()) {
         RunFrame();
     }
 

@@ -5,6 +5,7 @@
 
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
+#include "common/debug/assert.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 #include "engine/input/input.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr float kSceneMusicVolume = 60.0f;
 // How often the network thread looks whether the switch it asked for is done.
 constexpr uint32_t kHandshakePollMilliseconds = 10;
-constexpr int kSceneIds = 4;
+constexpr int kSceneIds = 5;
 // How often a thread looks whether the other one is done: the main thread with a Receive of the scene
 // it replaces, the network thread with a scene change.
 constexpr uint32_t kScenePassPollMilliseconds = 1;
@@ -54,7 +55,11 @@ std::array<SceneFactory, kSceneIds>& Factories() {
     static std::array<SceneFactory, kSceneIds> factories = [] {
         std::array<SceneFactory, kSceneIds> byId{};
         for (const SceneTableEntry& entry : SceneTable()) {
-            byId[entry.id] = entry.create;
+            const bool fresh = entry.id > kNoSceneChange && entry.id < kSceneIds && byId[entry.id] == nullptr;
+            SKARN_ASSERT(fresh, "the scene table names each scene id once, within range");
+            if (fresh) {
+                byId[entry.id] = entry.create;
+            }
         }
         return byId;
     }();

@@ -33,6 +33,7 @@ inline constexpr int kNoSceneChange = 0;
 inline constexpr int kSceneTitle = 1;
 inline constexpr int kSceneLobby = 2;
 inline constexpr int kSceneBattle = 3;
+inline constexpr int kSceneReplay = 4;
 
 class Scene {
 public:

@@ -109,6 +109,21 @@ private:
     X(kInfinity, "∞", "∞")                                                                                 \
     X(kDigitsFontCharacters, "():/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ∞",                                  \
       "():/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ∞")                                                         \
+    /* replays */                                                                                          \
+    X(kReplayCaption, "リプレイ", "Replay")                                                                \
+    X(kReplayListCaption, "リプレイ一覧", "Replays")                                                       \
+    X(kReplayPlay, "再生", "Play")                                                                         \
+    X(kReplayEnded, "再生終了", "Replay ended")                                                            \
+    X(kReplayNoFiles, "リプレイはありません", "No replays yet")                                            \
+    X(kReplayUnreadable, "ファイルを読めません。", "The file cannot be read.")                             \
+    X(kReplayNotReplay, "リプレイファイルではありません。", "This is not a replay file.")                  \
+    X(kReplayWrongVersion, "形式バージョン%dのリプレイです。このクライアントは%dを再生します。",           \
+      "This replay has format version %d; this client plays version %d.")                                  \
+    X(kReplayTruncated, "ファイルが途中で切れています。%sまで再生します。",                                \
+      "The file is cut short; it plays up to %s.")                                                         \
+    X(kReplayOutOfOrder, "記録の時刻順が乱れています。%sまで再生します。",                                 \
+      "Its records are out of time order; it plays up to %s.")                                             \
+    X(kReplayBadRecord, "壊れた記録があります。%sまで再生します。", "A record is damaged; it plays up to %s.") \
     /* message boxes */                                                                                    \
     X(kYesButton, "はい(Y)", "Yes")                                                                        \
     X(kNoButton, "いいえ(N)", "No")                                                                        \

@@ -2,6 +2,8 @@
 // scenes, screenshots) and, in the battle, clicks and keys at the battle's panels and field points,
 // with answers read from the battle model under its lock.
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/battle/battle_state.h"
@@ -9,6 +11,8 @@
 #include "client/battle/player.h"
 #include "client/battle/scene_battle.h"
 #include "client/battle/unit_fleet.h"
+#include "client/replay/replay_recorder.h"
+#include "client/replay/scene_replay.h"
 #include "client/ui/dlg_chat2.h"
 #include "client/ui/dlg_command.h"
 
@@ -28,6 +32,7 @@ using skarn::client::SceneBattle;
 using skarn::client::UI;
 using skarn::client::UIDropList;
 namespace battle = skarn::client::battle;
+namespace replay = skarn::client::replay;
 using skarn::client::currentScene;
 
 namespace {
@@ -136,10 +141,141 @@ Step ControlKey(SDL_Keycode key, SDL_Scancode scancode) {
     };
 }
 
+replay::SceneReplay* CurrentReplay() {
+    return dynamic_cast<replay::SceneReplay*>(currentScene.load());
+}
+
+// The battle's state for comparing a live battle with its replay: the battle time of the model, the
+// chat lines, and every living unit as owner:slot:count:x:y. The caller holds the battle lock.
+std::string Sample(const SceneBattle& scene, const BattleState& battle, uint32_t time) {
+    std::string text = std::to_string(time) + " " + std::to_string(scene.ChatLog().GetRingFill()) + " |";
+    for (int owner = 0; owner <= battle::kBasesOwner; ++owner) {
+        for (int slot = 0; slot < battle::kUnitsPerParticipant; ++slot) {
+            const CUnit* unit = battle.UnitAt(owner, slot);
+            if (unit != nullptr && unit->exists && unit->alive) {
+                std::string fields = Join({owner, slot, unit->count, unit->x, unit->y});
+                std::replace(fields.begin(), fields.end(), ' ', ':');
+                text += " " + fields;
+            }
+        }
+    }
+    return text;
+}
+
+// Battle time of the model: a replay's own clock, or the live clock since the recorded battle start.
+uint32_t BattleTime(const BattleState& battle) {
+    return CurrentReplay() != nullptr ? battle.frameTime
+                                      : battle.frameTime - replay::ProgramRecorder().StartClock();
+}
+
+// From the command on, one sample per frame of a battle or a replay goes to the file.
+void LogSamples(const std::string& path) {
+    static std::FILE* file = nullptr;
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    file = std::fopen(path.c_str(), "w");
+    static bool added = false;
+    if (added) {
+        return;
+    }
+    added = true;
+    skarn::engine::AddPumpCallback([] {
+        SceneBattle* scene = CurrentBattle();
+        if (file == nullptr || scene == nullptr) {
+            return;
+        }
+        BattleState& battle = Battle();
+        BattleLock guard(battle.lock);
+        std::fprintf(file, "%s\n", Sample(*scene, battle, BattleTime(battle)).c_str());
+        std::fflush(file);
+    });
+}
+
+// A replay command: the answer read from the replay scene under the battle lock; fails elsewhere.
+Step OnReplay(std::function<std::string(replay::SceneReplay&, BattleState&)> act) {
+    return [act = std::move(act)](int) {
+        replay::SceneReplay* scene = CurrentReplay();
+        if (scene == nullptr) {
+            Reply("fail not in a replay");
+            return true;
+        }
+        BattleState& battle = Battle();
+        BattleLock guard(battle.lock);
+        Reply("ok " + act(*scene, battle));
+        return true;
+    };
+}
+
+// Frames a replay may take to play to its end.
+constexpr int kReplayWaitFrames = 60 * 120;
+
+Step ParseReplay(std::istringstream& words, const std::string& verb) {
+    if (verb == "samples") {
+        std::string path;
+        words >> path;
+        return [path](int) {
+            LogSamples(path);
+            Reply("ok");
+            return true;
+        };
+    }
+    if (verb == "replay") {
+        std::string path;
+        words >> path;
+        return [path](int) {
+            Reply(replay::OpenReplay(path, false) ? "ok" : "fail refused");
+            return true;
+        };
+    }
+    if (verb == "rwait" || verb == "rwaitend") {
+        const bool toEnd = verb == "rwaitend";
+        return [toEnd](int frame) {
+            replay::SceneReplay* scene = CurrentReplay();
+            if (scene != nullptr && (!toEnd || scene->Controller().Ended())) {
+                Reply("ok " + std::to_string(scene->Controller().Clock()));
+                return true;
+            }
+            if (frame >= kReplayWaitFrames) {
+                Reply("fail no replay or not at its end");
+                return true;
+            }
+            return false;
+        };
+    }
+    if (verb == "rspeed" || verb == "rpause" || verb == "rseek" || verb == "rfog") {
+        long value = 0;
+        words >> value;
+        return OnReplay([verb, value](replay::SceneReplay& scene, BattleState& battle) {
+            replay::Playback& playback = scene.Controller();
+            if (verb == "rspeed") {
+                playback.SetSpeedIndex(static_cast<int>(value));
+            } else if (verb == "rpause") {
+                playback.SetPaused(value != 0);
+            } else if (verb == "rseek") {
+                playback.SeekTo(battle, static_cast<uint32_t>(value));
+            } else {
+                scene.ShowFog(value != 0);
+            }
+            return Join({static_cast<int>(playback.Clock()), static_cast<int>(playback.Length()),
+                         playback.SpeedIndex(), playback.Paused() ? 1 : 0, scene.FogShown() ? 1 : 0});
+        });
+    }
+    if (verb == "rstate") {
+        return OnReplay([](replay::SceneReplay& scene, BattleState& battle) {
+            return Sample(scene, battle, battle.frameTime);
+        });
+    }
+    return nullptr;
+}
+
 Step ParseBattle(const std::string& line) {
     std::istringstream words(line);
     std::string verb;
     words >> verb;
+    if (Step step = ParseReplay(words, verb)) {
+        return step;
+    }
     if (verb == "bunit") {
         int participant = 0;
         int slot = 0;

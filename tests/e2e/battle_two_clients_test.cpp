@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/lobby_client_process.h"
+#include "tests/e2e/replay_samples.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -95,6 +98,7 @@ void Enter(LobbyClientProcess& client, int teamRadio, const std::vector<int>& we
     ASSERT_EQ(client.Ok("click enter 1"), "");
     ASSERT_EQ(client.Ok("waitgone lobby"), "");
     WaitFor(client, "bview", [](const std::vector<int>& view) { return view.size() == 7 && view[3] == 1; });
+    ASSERT_EQ(client.Ok("samples live.log"), "");
 }
 
 // Moves the client's selected fleet to a field point at the top speed.
@@ -106,6 +110,72 @@ void MoveTo(LobbyClientProcess& client, int x, int y) {
 
 std::string At(const std::vector<int>& unit) {
     return std::to_string(unit[1]) + " " + std::to_string(unit[2]);
+}
+
+// Within this of a received message, whether a frame saw it is a matter of the frame's timing.
+constexpr uint32_t kMessageWindow = 40;
+constexpr int kFewestComparedSamples = 20;
+
+std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The client's one recording, played at 8 x by a fresh client, against what the client logged live;
+// then a seek past the middle and back to an earlier frame gives that frame's state again.
+void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFolder, bool takeShots) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(clientFolder / "replay")) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    LobbyClientProcess viewer(port, shots, kBattleDriver);
+    ASSERT_EQ(viewer.Ok("waitdialog title"), "");
+    ASSERT_EQ(viewer.Ok("replay " + files[0].string()), "");
+    ASSERT_EQ(viewer.Ok("rwait").rfind("FAILED", 0), std::string::npos);
+    ASSERT_EQ(viewer.Ok("samples replay.log"), "");
+    ASSERT_EQ(viewer.Ok("rspeed 4").rfind("FAILED", 0), std::string::npos);
+    const std::vector<int> end = Numbers(viewer.Ok("rwaitend"));
+    ASSERT_EQ(end.size(), 1u);
+
+    const std::vector<skarn::test::BattleSample> played = skarn::test::ReadSamples(viewer.Folder() / "replay.log");
+    const std::vector<skarn::test::BattleSample> live = skarn::test::ReadSamples(clientFolder / "live.log");
+    const int tolerance = skarn::test::PositionTolerance(live);
+    const skarn::test::Comparison comparison = skarn::test::CompareWithLive(
+        played, live, skarn::test::ReceivedRecordTimes(files[0]), tolerance, kMessageWindow);
+    EXPECT_GE(comparison.compared, kFewestComparedSamples) << comparison.skipped << " skipped";
+    EXPECT_TRUE(comparison.mismatches.empty()) << comparison.mismatches.size() << " mismatches, first "
+                                               << comparison.mismatches.front();
+    std::printf("replay of %s: %d samples compared, %d skipped, worst distance %d of %d allowed\n",
+                clientFolder.filename().c_str(), comparison.compared, comparison.skipped, comparison.worstDistance,
+                tolerance);
+
+    const std::vector<std::string> straight = Lines(viewer.Folder() / "replay.log");
+    ASSERT_GT(straight.size(), 3u);
+    const std::string& earlier = straight[straight.size() / 3];
+    const std::string earlierTime = earlier.substr(0, earlier.find(' '));
+    ASSERT_EQ(viewer.Ok("rseek " + std::to_string(end[0] * 2 / 3)).rfind("FAILED", 0), std::string::npos);
+    ASSERT_EQ(viewer.Ok("rseek " + earlierTime).rfind("FAILED", 0), std::string::npos);
+    EXPECT_EQ(viewer.Ok("rstate"), earlier);
+
+    if (takeShots) {
+        ASSERT_EQ(viewer.Ok("rseek " + std::to_string(end[0] / 2)).rfind("FAILED", 0), std::string::npos);
+        ASSERT_EQ(viewer.Ok("bwheel 3"), "");
+        ASSERT_EQ(viewer.Ok("shot e2e_replay_fog"), "");
+        ASSERT_EQ(viewer.Ok("rfog 0").rfind("FAILED", 0), std::string::npos);
+        ASSERT_EQ(viewer.Ok("shot e2e_replay_no_fog"), "");
+        ASSERT_EQ(viewer.Ok("rfog 1").rfind("FAILED", 0), std::string::npos);
+        ASSERT_EQ(viewer.Ok("rpause 0").rfind("FAILED", 0), std::string::npos);
+        ASSERT_EQ(viewer.Ok("shot e2e_replay_8x"), "");
+        ASSERT_EQ(viewer.Ok("rwaitend").rfind("FAILED", 0), std::string::npos);
+        ASSERT_EQ(viewer.Ok("shot e2e_replay_ended"), "");
+    }
+    EXPECT_EQ(viewer.Ok("quit"), "");
+    EXPECT_EQ(viewer.WaitExit(), 0);
 }
 
 TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
@@ -276,6 +346,10 @@ TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
     EXPECT_EQ(server.CountLines("Login (Name = Bravo)"), 1u);
     EXPECT_EQ(server.CountLines("Create CH (#1 Arena)"), 1u);
     EXPECT_EQ(server.CountLines("Caught exception"), 0u);
+
+    // Each client recorded the battle, and its replay shows what it showed.
+    CheckReplay(port, shots, alpha.Folder(), true);
+    CheckReplay(port, shots, bravo.Folder(), false);
 }
 
 }  // namespace
