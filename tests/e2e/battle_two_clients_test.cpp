@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/lobby_dialog.h"
+#include "client/scenes/title_dialog.h"
+#include "common/protocol/opcodes.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/e2e/replay_samples.h"
 #include "tests/support/server_process.h"
@@ -18,6 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace channel_dialogs = skarn::client::channel_dialogs;
+namespace lobby = skarn::client::lobby_dialog;
+namespace title = skarn::client::title_dialog;
+namespace weapon = skarn::protocol::weapon;
 using namespace std::chrono_literals;
 using skarn::test::LobbyClientProcess;
 using skarn::test::ServerProcess;
@@ -79,7 +87,7 @@ std::function<bool(const std::vector<int>&)> Gone() {
 
 void Login(LobbyClientProcess& client, const std::string& name) {
     ASSERT_EQ(client.Ok("waitdialog title"), "");
-    ASSERT_EQ(client.Ok("click title 1002"), "");
+    ASSERT_EQ(client.Ok("click title " + std::to_string(title::kNameBox)), "");
     ASSERT_EQ(client.Ok("type " + name), "");
     ASSERT_EQ(client.Ok("enter"), "");
     ASSERT_EQ(client.Ok("waitscene lobby"), "lobby");
@@ -88,14 +96,14 @@ void Login(LobbyClientProcess& client, const std::string& name) {
 
 // Opens the entry dialog of CH1, picks the team, half the points on SPD and the two weapons.
 void Enter(LobbyClientProcess& client, int teamRadio, const std::vector<int>& weaponBoxes) {
-    ASSERT_EQ(client.Ok("click lobby 1026"), "");
+    ASSERT_EQ(client.Ok("click lobby " + std::to_string(lobby::EnterButton(0))), "");
     ASSERT_EQ(client.Ok("waitdialog enter"), "");
     ASSERT_EQ(client.Ok("click enter " + std::to_string(teamRadio)), "");
-    ASSERT_EQ(client.Ok("click enter 1050"), "");
+    ASSERT_EQ(client.Ok("click enter " + std::to_string(channel_dialogs::kSpd)), "");
     for (int box : weaponBoxes) {
         ASSERT_EQ(client.Ok("click enter " + std::to_string(box)), "");
     }
-    ASSERT_EQ(client.Ok("click enter 1"), "");
+    ASSERT_EQ(client.Ok("click enter " + std::to_string(channel_dialogs::kOkButton)), "");
     ASSERT_EQ(client.Ok("waitgone lobby"), "");
     WaitFor(client, "bview", [](const std::vector<int>& view) { return view.size() == 7 && view[3] == 1; });
     ASSERT_EQ(client.Ok("samples live.log"), "");
@@ -189,21 +197,26 @@ TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
     Login(bravo, "Bravo");
 
     // Alpha creates CH1 with fortresses and teams A, B and C.
-    ASSERT_EQ(alpha.Ok("click lobby 1025"), "");
+    ASSERT_EQ(alpha.Ok("click lobby " + std::to_string(lobby::CreateButton(0))), "");
     ASSERT_EQ(alpha.Ok("waitdialog create"), "");
-    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {1002, "Arena"}, {1030, "Red"}, {1032, "Blue"}, {1033, "Green"}}) {
+    for (const auto& [id, text] :
+         std::vector<std::pair<int, std::string>>{{channel_dialogs::kChannelName, "Arena"},
+                                                  {channel_dialogs::kTeamNames[0], "Red"},
+                                                  {channel_dialogs::kTeamNames[1], "Blue"},
+                                                  {channel_dialogs::kTeamNames[2], "Green"}}) {
         ASSERT_EQ(alpha.Ok("click create " + std::to_string(id)), "");
         ASSERT_EQ(alpha.Ok("type " + text), "");
     }
-    ASSERT_EQ(alpha.Ok("click create 1047"), "");
-    ASSERT_EQ(alpha.Ok("click create 1"), "");
+    ASSERT_EQ(alpha.Ok("click create " + std::to_string(channel_dialogs::kFortress)), "");
+    ASSERT_EQ(alpha.Ok("click create " + std::to_string(channel_dialogs::kOkButton)), "");
     ASSERT_EQ(alpha.Ok("waitgone create"), "");
-    ASSERT_EQ(bravo.Ok("waittext lobby 1008 Arena"), "CH1 Arena");
+    ASSERT_EQ(bravo.Ok("waittext lobby " + std::to_string(lobby::GroupBox(0)) + " Arena"), "CH1 Arena");
 
     // Alpha takes team A with beam and missile; Bravo team C with bomb and supply.
-    Enter(alpha, 1057, {});
-    Enter(bravo, 1059, {1046, 1056, 1061, 1063});
+    Enter(alpha, channel_dialogs::kTeamButtons[0], {});
+    const auto& boxes = channel_dialogs::kWeaponBoxes;
+    Enter(bravo, channel_dialogs::kTeamButtons[2],
+          {boxes[weapon::kBeam], boxes[weapon::kMissile], boxes[weapon::kBomb], boxes[weapon::kSupply]});
     for (LobbyClientProcess* client : {&alpha, &bravo}) {
         WaitFor(*client, "bships 10", [](const std::vector<int>& p) { return p.size() == 2 && p[0] == 1; });
         EXPECT_EQ(Numbers(client->Ok("bships 0")), (std::vector<int>{1, 15000}));
