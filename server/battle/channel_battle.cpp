@@ -118,7 +118,7 @@ void CChannelBattle::On(const protocol::UnitSnapshot& snapshot, int sender) {
     }
     protocol::UnitSnapshot forward = snapshot;
     forward.participant = static_cast<uint8_t>(sender);
-    channel_.SendTo(addressee, protocol::Encode(forward));
+    channel_.ForwardTo(addressee, protocol::Encode(forward));
 }
 
 void CChannelBattle::On(const protocol::Attack& attack, int sender) {
