@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -12,6 +13,7 @@
 #include "server/console/quit_signal.h"
 #include "server/console/server_dialog.h"
 #include "server/console/server_options.h"
+#include "server/http/http_endpoint.h"
 #include "server/log/server_log.h"
 #include "server/net/server_tables.h"
 #include "server/settings/server_settings.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const auto started = std::chrono::steady_clock::now();
     InstallQuitSignalHandlers();
     skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
@@ -52,6 +55,14 @@ int main(int argc, char** argv) {
     {
         ServerTables tables(dialog, log, settings, options->port);
         LoadBanFile(tables);
+        HttpEndpoint http(tables, started);
+        if (options->http) {
+            if (const uint16_t port = http.Start(options->http->host, options->http->port)) {
+                log.Log("HTTP start  PORT:%d", port);
+            } else {
+                log.Log("HTTP bind error");
+            }
+        }
         if (options->openAtStart) {
             tables.Open();
         }
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
         } else {
             RunCursesConsole(tables, dialog);
         }
+        // No HTTP call may reach the tables once they close.
+        http.Stop();
         tables.Close();
     }
     log.CloseFile();

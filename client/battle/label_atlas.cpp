@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/debug/assert.h"
 #include "engine/font/font.h"
 #include "engine/graphics/texture.h"
 #include "engine/sprite/sprite.h"
@@ -125,6 +126,8 @@ void LabelAtlas::DrawLabel(int x, int y, float depth, int cell, int align) {
 }
 
 void LabelAtlas::DrawRows(int x, int y, float depth, int startCell, int rowCount, uint32_t colour) {
+    SKARN_ASSERT(InRange(startCell) && rowCount >= 0 && rowCount <= rows_,
+                 "a block of rows lies in the atlas");
     if (rowCount == 0) {
         return;
     }

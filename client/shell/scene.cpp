@@ -5,6 +5,7 @@
 
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
+#include "common/debug/assert.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 #include "engine/input/input.h"
@@ -54,7 +55,11 @@ std::array<SceneFactory, kSceneIds>& Factories() {
     static std::array<SceneFactory, kSceneIds> factories = [] {
         std::array<SceneFactory, kSceneIds> byId{};
         for (const SceneTableEntry& entry : SceneTable()) {
-            byId[entry.id] = entry.create;
+            const bool fresh = entry.id > kNoSceneChange && entry.id < kSceneIds && byId[entry.id] == nullptr;
+            SKARN_ASSERT(fresh, "the scene table names each scene id once, within range");
+            if (fresh) {
+                byId[entry.id] = entry.create;
+            }
         }
         return byId;
     }();

@@ -1,7 +1,6 @@
 #include "common/text/text_table.h"
 
-#include <cstdlib>
-
+#include "common/debug/assert.h"
 #include "common/text/encoding.h"
 
 namespace skarn::text {
@@ -9,13 +8,11 @@ namespace {
 
 std::atomic<Language> language{Language::kJapanese};
 
-std::string ConvertedOrAbort(const char* utf8) {
+std::string Converted(const char* utf8) {
     std::optional<std::string> bytes = Utf8ToCp932(utf8);
     // Every entry is a fixed text that the tests convert; failing here means the table is broken.
-    if (!bytes) {
-        std::abort();
-    }
-    return *std::move(bytes);
+    SKARN_ASSERT(bytes.has_value(), "a text table entry converts to CP932");
+    return std::move(bytes).value_or(std::string());
 }
 
 }  // namespace
@@ -31,7 +28,7 @@ Language CurrentLanguage() {
 const std::string& TextLiteral::Cp932(Language chosen) const {
     std::call_once(converted_, [this] {
         for (size_t i = 0; i < 2; ++i) {
-            cp932_[i] = ConvertedOrAbort(utf8_[i]);
+            cp932_[i] = Converted(utf8_[i]);
         }
     });
     return cp932_[Index(chosen)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/debug/assert.h"
 #include "common/math/cmath.h"
 #include "engine/graphics/gl_device.h"
 #include "engine/graphics/graphics.h"
@@ -96,6 +97,8 @@ CTexture* CSprite::GetTexture(int stage) const {
 }
 
 void CSprite::StageTriangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c) {
+    SKARN_ASSERT(stagedBytes_ + 3 * static_cast<size_t>(vertexSize_) <= staging_.size(),
+                 "a staged triangle fits the batch's capacity");
     for (const SpriteVertex* vertex : {&a, &b, &c}) {
         uint8_t* out = staging_.data() + stagedBytes_;
         const float position[4] = {vertex->x, vertex->y, vertex->z, vertex->rhw};

@@ -1,5 +1,7 @@
 #include "engine/sprite/triangle_clipper.h"
 
+#include "common/debug/assert.h"
+
 namespace skarn::engine {
 
 namespace {
@@ -72,6 +74,7 @@ void ClipAgainst(ClippedPolygon& polygon, Edge edge, float limit) {
             output.vertices[output.count++] = current;
         }
     }
+    SKARN_ASSERT(output.count <= kMaxClippedVertices, "each edge adds at most one corner to a triangle");
     polygon = output;
 }
 

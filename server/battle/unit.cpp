@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "common/debug/assert.h"
 #include "common/math/cmath.h"
 
 namespace skarn::server {
@@ -80,6 +81,7 @@ void CUnit::SetCourse(int x, int y, int heading, int destX, int destY, int speed
 }
 
 void CUnit::StartTurn(int destX, int destY, int rate) {
+    SKARN_ASSERT(rate > 0, "a turn rate from a byte-sized speed is positive");
     const int bearing = CMath::Atan2(destX - x_, destY - y_);
     int diff = CMath::NormalizeAngle(bearing - heading_);
     if (diff >= CMath::kHalfTurn) {

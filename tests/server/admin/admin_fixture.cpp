@@ -24,6 +24,15 @@ std::unique_ptr<TestClient> AdministratorClient(uint16_t port, const std::string
     return client;
 }
 
+bool ReceivesServerLine(TestClient& client, const std::string& text) {
+    while (const auto line = client.WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine)) {
+        if (line->kind == protocol::kChatLineServerMessage && line->text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RefusedAtAccept(uint16_t port, const char* address) {
     TestClient client(port, From(address));
     return client.WaitClosed(5s) && client.Next(0ms, true) == std::nullopt;

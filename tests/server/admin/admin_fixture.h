@@ -42,6 +42,9 @@ std::vector<std::string> Replies(TestClient& client, const std::string& command)
 // A client that has made itself an administrator with the boss word.
 std::unique_ptr<TestClient> AdministratorClient(uint16_t port, const std::string& name);
 
+// Waits for the server line with the text, other messages skipped.
+bool ReceivesServerLine(TestClient& client, const std::string& text);
+
 // True when a connection from the address is closed at once without a byte from the server.
 bool RefusedAtAccept(uint16_t port, const char* address);
 

@@ -17,16 +17,6 @@ std::vector<std::string> ChatTexts(const std::vector<protocol::Bytes>& messages)
     return texts;
 }
 
-// Waits for the server line, other messages skipped.
-bool ReceivesServerLine(TestClient& client, const std::string& text) {
-    while (const auto line = client.WaitFor<protocol::ChatLine>(op::kChatLine)) {
-        if (line->kind == protocol::kChatLineServerMessage && line->text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the listener received up to the lobby's news of a channel that the sender creates after
 // its chat: the server handles the sender's messages in order, so any relay of the chat came first.
 std::vector<protocol::Bytes> ChatThenChannel(TestClient& sender, TestClient& listener,
