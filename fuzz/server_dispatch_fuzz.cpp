@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const auto start = static_cast<Start>(input.ConsumeIntegralInRange<uint8_t>(0, 2));
 
-    CClientComm subject(0);
-    CClientComm peer(1);
-    CClientComm cleaner(2);
+    CClientComm subject(0, {}, tables.Counters());
+    CClientComm peer(1, {}, tables.Counters());
+    CClientComm cleaner(2, {}, tables.Counters());
     protocol::StreamFramer framer(protocol::Direction::kToServer, true);
     if (start != Start::kNotLoggedIn) {
         LogIn(tables, subject, "subject");

@@ -65,6 +65,16 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "; Command word that makes any player who types it a boss-fleet administrator.\n"
                      "; Off when empty or missing (the default); set a word only you know to use it.\n"
                      "BossCommand=\n"
+                     "; Bytes waiting for one slow connection before the server drops it (Send overflow).\n"
+                     "SendQueueLimit=262144\n"
+                     "; Seconds a connection's waiting bytes may make no progress before it is dropped.\n"
+                     "SendTimeout=10\n"
+                     "; Seconds a new connection has to log in; 0 turns the deadline off.\n"
+                     "LoginTimeout=10\n"
+                     "; Connections at a time from one IPv4 address, logged in or not; 0 means no limit.\n"
+                     "MaxConnectionsPerAddress=8\n"
+                     "; Comma-separated addresses that limit leaves alone (local bots and tests).\n"
+                     "TrustedAddresses=127.0.0.1\n"
                      "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
                      "Language=0\n");
 }

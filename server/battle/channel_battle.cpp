@@ -7,6 +7,7 @@
 
 #include "common/protocol/index_checks.h"
 #include "common/protocol/messages.h"
+#include "server/battle/plausibility.h"
 
 namespace skarn::server {
 
@@ -184,6 +185,10 @@ void CChannelBattle::OnAttack(int sender, std::span<const uint8_t> message) {
         }
         target = targetMember->units->Find(targetIndex);
     }
+    if (!PlausibleReach(attack->weaponType, attack->attackingUnit, *attacker, owner, targetIndex, *target)) {
+        channel_.CountRefusal();
+        return;
+    }
     int count = 0;
     // A unit naming itself removes itself on the clients; the model keeps its record.
     if (owner != sender || targetIndex != attack->attackingUnit) {
@@ -202,6 +207,10 @@ void CChannelBattle::OnCreateUnit(int sender, std::span<const uint8_t> message) 
     CUnit* source = member->units->Find(create->sourceUnit);
     const int newUnit = create->newUnit;
     if (source == nullptr || !protocol::IsParticipantUnit(newUnit)) {
+        return;
+    }
+    if (!PlausibleCreation(*member->units, *create)) {
+        channel_.CountRefusal();
         return;
     }
     if (newUnit < protocol::kFirstSearcher) {

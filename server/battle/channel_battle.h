@@ -37,6 +37,8 @@ public:
     virtual void SendToAll(std::span<const uint8_t> bytes) = 0;
     // Sends the bytes, in one send, to the participant at that index if there is one.
     virtual void SendTo(int participant, std::span<const uint8_t> bytes) = 0;
+    // A message was refused for holding values that no real client sends.
+    virtual void CountRefusal() = 0;
 };
 
 // The channel's settings from its creation that the battle uses.

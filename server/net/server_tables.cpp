@@ -134,6 +134,7 @@ void ServerTables::AcceptOne() {
     }
     if (slot == CClientComm::kSlots) {
         // Every slot is busy: take the connection off the queue and close it at once.
+        ServerCounters::Add(counters_.refusedFull);
         CMySock refused;
         refused.Accept(listener_);
         return;
@@ -178,9 +179,31 @@ int ServerTables::OpenConnectionsFrom(uint32_t address, int exceptSlot) const {
 }
 
 void ServerTables::RunConnection(CClientComm& connection) {
-    using Clock = std::chrono::steady_clock;
     const int slot = connection.Slot();
     log_.Log("#%d Connected by %s", slot, connection.PeerAddressText().c_str());
+    const char* endReason = Serve(connection);
+    if (endReason != nullptr && endReason != kPeerEnded) {
+        log_.Log("#%d %s", slot, endReason);
+    }
+    try {
+        OnConnectionEnd(*this, connection);
+    } catch (...) {
+        log_.Log("#%d Caught exception", slot);
+    }
+    dialog_.SetUserLine(slot, "");
+    connection.Units().ClearAll();
+    if (!connection.SendOverflowed()) {
+        connection.FlushQueued();
+    }
+    connection.Close();
+    connection.SetActive(false);
+    connection.MarkIdle();
+    // Last, so that the slot is free for the next connection once the line is there.
+    log_.Log("#%d Close", slot);
+}
+
+const char* ServerTables::Serve(CClientComm& connection) {
+    using Clock = std::chrono::steady_clock;
     const int loginTimeoutSeconds = Settings()->loginTimeoutSeconds;
     const bool loginDeadline = loginTimeoutSeconds > 0;
     const Clock::time_point loginBy = Clock::now() + std::chrono::seconds(loginTimeoutSeconds);
@@ -220,24 +243,7 @@ void ServerTables::RunConnection(CClientComm& connection) {
     } catch (...) {
         endReason = "Caught exception";
     }
-    if (endReason != nullptr && endReason != kPeerEnded) {
-        log_.Log("#%d %s", slot, endReason);
-    }
-    try {
-        OnConnectionEnd(*this, connection);
-    } catch (...) {
-        log_.Log("#%d Caught exception", slot);
-    }
-    dialog_.SetUserLine(slot, "");
-    connection.Units().ClearAll();
-    if (!connection.SendOverflowed()) {
-        connection.FlushQueued();
-    }
-    connection.Close();
-    connection.SetActive(false);
-    connection.MarkIdle();
-    // Last, so that the slot is free for the next connection once the line is there.
-    log_.Log("#%d Close", slot);
+    return endReason;
 }
 
 const char* ServerTables::ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer) {

@@ -45,6 +45,12 @@ TEST(AssetSettingsTest, ServerSettingsLeavePasswordAndBossCommandEmpty) {
         skarn::server::LoadServerSettings(kProgramFolder / "setting.ini");
     EXPECT_EQ(settings.password, "");
     EXPECT_EQ(settings.bossCommand, "");
+    const skarn::server::ServerSettings defaults;
+    EXPECT_EQ(settings.sendLimits.queueBytes, defaults.sendLimits.queueBytes);
+    EXPECT_EQ(settings.sendLimits.stall, defaults.sendLimits.stall);
+    EXPECT_EQ(settings.loginTimeoutSeconds, defaults.loginTimeoutSeconds);
+    EXPECT_EQ(settings.maxConnectionsPerAddress, defaults.maxConnectionsPerAddress);
+    EXPECT_EQ(settings.trustedAddresses, skarn::server::ParseAddressList("127.0.0.1"));
     const std::string text = ReadFile(kProgramFolder / "setting.ini");
     EXPECT_NE(text.find("; Password"), std::string::npos);
     EXPECT_NE(text.find("; Command word"), std::string::npos);

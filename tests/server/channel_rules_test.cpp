@@ -229,3 +229,41 @@ TEST_F(ChannelRulesTest, BossFleetAdministratorEntersWithTheBigFlagship) {
 
 }  // namespace
 }  // namespace skarn::test
+
+namespace skarn::test {
+namespace {
+
+// Builds the entry dialog makes beside those it never can.
+struct BuildCase {
+    std::string name;
+    int atk;
+    int def;
+    int spd;
+    bool accepted;
+};
+
+class EntryBuildTest : public testing::TestWithParam<BuildCase> {};
+
+TEST_P(EntryBuildTest, OnlyBuildsOfAtMostAHundredPointsEnter) {
+    const BuildCase& build = GetParam();
+    ServerProcess server;
+    auto creator = LoggedInClient(server.Port(), "creator");
+    creator->Send(ChannelRequest(0, "arena", kTwoTeams));
+    ASSERT_TRUE(creator->WaitFor(op::kChannelInfo));
+    auto entrant = LoggedInClient(server.Port(), "entrant");
+    entrant->Send(EntryRequest(0, 1, "", build.atk, build.def, build.spd));
+    const auto messages = UntilEcho(*entrant, "after the entry");
+    EXPECT_EQ(OfOpcode(messages, op::kEnterAccepted).size(), build.accepted ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, EntryBuildTest,
+                         testing::Values(BuildCase{"Even", 34, 33, 33, true},
+                                         BuildCase{"AllAttack", 100, 0, 0, true},
+                                         BuildCase{"Fewer", 10, 10, 10, true},
+                                         BuildCase{"OneValueAboveHundred", 101, 0, 0, false},
+                                         BuildCase{"SumAboveHundred", 50, 50, 1, false},
+                                         BuildCase{"AllAtTheMost", 255, 255, 255, false}),
+                         [](const testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace skarn::test

@@ -119,8 +119,8 @@ TEST(SendQueueTest, StalledReadersAndAChatFloodNeverHoldUpAProbesEcho) {
                                  << " ms";
     EXPECT_EQ(server->CountLines("Send overflow"), static_cast<size_t>(kStalled));
     EXPECT_EQ(server->CountLines("Signal timeout"), 0u);
-    for (const std::string& name : {"probe", "flooder"}) {
-        EXPECT_EQ(server->CountLines("Login (Name = " + name + ")"), 1u);
+    for (const char* name : {"probe", "flooder"}) {
+        EXPECT_EQ(server->CountLines(std::string("Login (Name = ") + name + ")"), 1u);
     }
 }
 

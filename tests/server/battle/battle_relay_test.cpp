@@ -84,6 +84,24 @@ protected:
         return message ? *message : Bytes{};
     }
 
+    // Parks the mover's flagship at (x, y) with the heading, within reach of a fleet there, and takes
+    // the relayed course from every player.
+    static void ParkFlagship(Player& mover, uint16_t x, uint16_t y, uint16_t heading,
+                             const std::vector<Player*>& players) {
+        protocol::Course course{.owner = mover.place,
+                                .unit = 0,
+                                .x = x,
+                                .y = y,
+                                .heading = heading,
+                                .destinationX = x,
+                                .destinationY = y,
+                                .speedFactor = 0};
+        mover.client->Send(course);
+        for (Player* player : players) {
+            EXPECT_EQ(Next(*player), Encode(course));
+        }
+    }
+
     static Bytes Count(uint8_t owner, uint8_t unit, uint16_t count) {
         return Encode(protocol::UnitCount{owner, unit, count});
     }
@@ -135,6 +153,8 @@ TEST_F(BattleRelayTest, AttackCountsGoToEveryoneAndASelfAttackLeavesTheRecord) {
     Player red = Enter("red", 0);
     Player blue = Enter("blue", 1);
     Settle({&red, &blue}, "blue");
+    // Red comes up beside blue's flagship at its start, keeping its own heading.
+    ParkFlagship(red, 3000, 300, 40960, {&red, &blue});
     // Headings 40960 and 24576 meet from the side: 186 * 1.5 = 279, halved by DEF 25.
     red.client->Send(protocol::Attack{protocol::weapon::kBeam, 0, blue.place, 0});
     for (Player* player : {&red, &blue}) {
@@ -202,12 +222,12 @@ TEST_F(BattleRelayTest, OwataCountsEveryExistingUnitDown) {
     Player blue = Enter("blue", 1);
     Settle({&red, &blue}, "blue");
     red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 3, .count = 500});
-    red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 22, .count = 5});
+    red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 22, .count = 2});
     red.client->Send(protocol::Chat{.addressee = protocol::kChatToEverybody, .text = "/owata"});
     for (Player* player : {&red, &blue}) {
         EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 3, 500}));
         EXPECT_EQ(Next(*player), Count(red.place, 0, 14500));
-        EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 22, 5}));
+        EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 22, 2}));
         EXPECT_EQ(Next(*player), Count(red.place, 0, 0));
         EXPECT_EQ(Next(*player), Count(red.place, 3, 0));
         EXPECT_EQ(Next(*player), Count(red.place, 22, 0));
@@ -239,8 +259,9 @@ TEST_F(BattleRelayTest, BasePairsThenTheFlagshipPairArriveInOrder) {
 TEST_F(BattleRelayTest, FleetParkedAtItsBaseIsRepaired) {
     CreateChannel(true);
     Player red = Enter("red", 0, {.atk = 0, .def = 0});
-    Player blue = Enter("blue", 1, {.atk = 100});
+    Player blue = Enter("blue", 1, {.atk = 100, .def = 0, .spd = 0});
     Settle({&red, &blue}, "blue");
+    ParkFlagship(blue, 3000, 5780, 24576, {&red, &blue});
     // (110 * 15000 / 4300 + 12) * 1.5 = 592 brings the owner below the repair cap of 14970.
     blue.client->Send(protocol::Attack{protocol::weapon::kBeam, 0, red.place, 0});
     EXPECT_EQ(Next(red), Count(red.place, 0, 14408));
