@@ -69,6 +69,9 @@ private:
     Connection CurrentConnection();
     // Shuts the socket down at once; the network thread closes it once it no longer uses it.
     void CloseSocket();
+    // The socket's part of CloseSocket, under the socket lock.
+    void RetireSocket();
+    void NotifyClosed();
     void CloseRetiredSockets();
     // Every send ends here: the observer sees the message, then Transmit sends it.
     void SendBytes(const std::vector<uint8_t>& bytes);
