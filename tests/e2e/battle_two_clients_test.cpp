@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,17 +150,18 @@ void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFol
     const std::vector<int> end = Numbers(viewer.Ok("rwaitend"));
     ASSERT_EQ(end.size(), 1u);
 
-    const std::vector<skarn::test::BattleSample> played = skarn::test::ReadSamples(viewer.Folder() / "replay.log");
+    const std::vector<skarn::test::BattleSample> played =
+        skarn::test::ReadSamples(viewer.Folder() / "replay.log");
     const std::vector<skarn::test::BattleSample> live = skarn::test::ReadSamples(clientFolder / "live.log");
     const int tolerance = skarn::test::PositionTolerance(live);
     const skarn::test::Comparison comparison = skarn::test::CompareWithLive(
         played, live, skarn::test::ReceivedRecordTimes(files[0]), tolerance, kMessageWindow);
     EXPECT_GE(comparison.compared, kFewestComparedSamples) << comparison.skipped << " skipped";
-    EXPECT_TRUE(comparison.mismatches.empty()) << comparison.mismatches.size() << " mismatches, first "
-                                               << comparison.mismatches.front();
+    EXPECT_TRUE(comparison.mismatches.empty())
+        << comparison.mismatches.size() << " mismatches, first " << comparison.mismatches.front();
     std::printf("replay of %s: %d samples compared, %d skipped, worst distance %d of %d allowed\n",
-                clientFolder.filename().c_str(), comparison.compared, comparison.skipped, comparison.worstDistance,
-                tolerance);
+                clientFolder.filename().c_str(), comparison.compared, comparison.skipped,
+                comparison.worstDistance, tolerance);
 
     const std::vector<std::string> straight = Lines(viewer.Folder() / "replay.log");
     ASSERT_GT(straight.size(), 3u);

@@ -17,12 +17,18 @@
 
 namespace skarn::test {
 
+// What the client's config.ini sets besides the test's server.
+struct ClientSettings {
+    bool english = false;
+    int windowScale = 1;
+};
+
 class LobbyClientProcess {
 public:
     // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
     // driver program than the lobby's.
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
-                       const std::filesystem::path& driver = {});
+                       const std::filesystem::path& driver = {}, const ClientSettings& settings = {});
     ~LobbyClientProcess();
     LobbyClientProcess(const LobbyClientProcess&) = delete;
     LobbyClientProcess& operator=(const LobbyClientProcess&) = delete;
