@@ -81,7 +81,7 @@ TEST(LobbyTwoClients, CreateSeeChatRefuseDeletionAndEnter) {
     const fs::path shots = ScreenshotFolder();
     LobbyClientProcess alpha(port, shots);
     // B plays in English in a window twice the picture's size; every click goes through the scaling.
-    LobbyClientProcess bravo(port, shots, {}, {.english = true, .windowScale = 2});
+    LobbyClientProcess bravo(port, shots, {}, "Language=1\nWindowScale=2\n");
 
     Login(alpha, "艦長アルファ", false, "title");
     Login(bravo, "Bravo", true);
