@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <optional>
 #include <tuple>
-#include <type_traits>
 
 #include "common/protocol/fields.h"
 
@@ -33,10 +32,7 @@ template <typename M>
 using FieldsOf = decltype(M::Fields());
 
 template <typename M>
-inline constexpr size_t kFixedLength =
-    2 +
-    std::apply([](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ... + 0); },
-               M::Fields());
+inline constexpr size_t kFixedLength = 2 + field::FieldsSize<M>();
 
 template <typename M>
 constexpr bool IsVariable() {
@@ -59,7 +55,7 @@ inline constexpr size_t kCountOffset = kFixedLength<M> - 1 - VariablePart<M>::kS
 template <typename M>
 void AppendTo(Bytes& out, const M& message) {
     wire::Writer writer(out, M::kOpcode);
-    std::apply([&](const auto&... fields) { (fields.Write(writer, message), ...); }, M::Fields());
+    field::WriteFields(writer, message);
     writer.Finish();
 }
 
@@ -78,7 +74,7 @@ std::optional<M> Decode(ByteSpan bytes) {
     }
     wire::Reader reader(bytes.subspan(1));
     M message;
-    std::apply([&](const auto&... fields) { (fields.Read(reader, message), ...); }, M::Fields());
+    field::ReadFields(reader, message);
     if (reader.Failed() || reader.Remaining() != 1) {
         return std::nullopt;
     }
@@ -87,7 +83,7 @@ std::optional<M> Decode(ByteSpan bytes) {
 
 template <typename M>
 bool IndicesInRange(const M& message) {
-    return std::apply([&](const auto&... fields) { return (fields.InRange(message) && ...); }, M::Fields());
+    return field::FieldsInRange(message);
 }
 
 }  // namespace skarn::protocol

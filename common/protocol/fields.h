@@ -142,6 +142,26 @@ struct CountedText {
     bool InRange(const M&) const { return true; }
 };
 
+// The bytes, reading and range checks of a whole field list (a message's or a record's).
+template <typename M>
+constexpr size_t FieldsSize() {
+    return std::apply(
+        [](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ... + 0); },
+        M::Fields());
+}
+template <typename M>
+void WriteFields(wire::Writer& writer, const M& message) {
+    std::apply([&](const auto&... fields) { (fields.Write(writer, message), ...); }, M::Fields());
+}
+template <typename M>
+void ReadFields(wire::Reader& reader, M& message) {
+    std::apply([&](const auto&... fields) { (fields.Read(reader, message), ...); }, M::Fields());
+}
+template <typename M>
+bool FieldsInRange(const M& message) {
+    return std::apply([&](const auto&... fields) { return (fields.InRange(message) && ...); }, M::Fields());
+}
+
 // A count n (one byte) and n records, each declared as a message body of its own. At most maxCount
 // are written, and a message naming more is out of range.
 template <typename M, typename Record>
@@ -151,16 +171,13 @@ struct Records {
     static constexpr size_t kSize = 1;
     static constexpr bool kVariable = true;
     static constexpr size_t kCountBytes = 1;
-    static constexpr size_t kBytesPerCount =
-        std::apply([](const auto&... fields) { return (std::remove_cvref_t<decltype(fields)>::kSize + ...); },
-                   Record::Fields());
+    static constexpr size_t kBytesPerCount = FieldsSize<Record>();
     void Write(wire::Writer& writer, const M& message) const {
         const std::vector<Record>& records = message.*member;
         const size_t count = std::min(records.size(), maxCount);
         writer.Put(static_cast<uint8_t>(count));
         for (size_t i = 0; i < count; ++i) {
-            std::apply([&](const auto&... fields) { (fields.Write(writer, records[i]), ...); },
-                       Record::Fields());
+            WriteFields(writer, records[i]);
         }
     }
     void Read(wire::Reader& reader, M& message) const {
@@ -169,7 +186,7 @@ struct Records {
         std::vector<Record>& records = message.*member;
         records.assign(count, Record{});
         for (Record& record : records) {
-            std::apply([&](const auto&... fields) { (fields.Read(reader, record), ...); }, Record::Fields());
+            ReadFields(reader, record);
         }
     }
     // Only the count: a receiver may use the good records of a list, so each record's own indexes are
