@@ -45,6 +45,7 @@ TEST(AssetSettingsTest, ServerSettingsLeavePasswordAndBossCommandEmpty) {
         skarn::server::LoadServerSettings(kProgramFolder / "setting.ini");
     EXPECT_EQ(settings.password, "");
     EXPECT_EQ(settings.bossCommand, "");
+    EXPECT_FALSE(settings.AdminCallsEnabled());
     const std::string text = ReadFile(kProgramFolder / "setting.ini");
     EXPECT_NE(text.find("; Password"), std::string::npos);
     EXPECT_NE(text.find("; Command word"), std::string::npos);
