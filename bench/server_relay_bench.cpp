@@ -98,7 +98,10 @@ std::vector<RunFigures> Compare(const std::vector<Relay>& relays, int bots, int 
     const int perRound = std::max(1, seconds / kRounds);
     for (int round = 0; round < kRounds; ++round) {
         const auto seed = static_cast<uint32_t>(round + 1);
-        for (size_t relay = 0; relay < relays.size(); ++relay) {
+        // The floor first, then the others in an order that turns each round, so that none always
+        // follows the same one.
+        for (size_t step = 0; step < relays.size(); ++step) {
+            const size_t relay = step == 0 ? 0 : 1 + (step - 1 + round) % (relays.size() - 1);
             Run(relays[relay].port, relays[relay].process, bots, perRound, seed, figures[relay]);
         }
     }
