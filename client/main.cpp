@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "client/shell/game_main.h"
+#include "common/crash/crash_handler.h"
+#include "common/protocol/opcodes.h"
 #include "engine/app/application.h"
 
 using skarn::client::ApplyCommandLine;
@@ -16,6 +18,7 @@ constexpr int kUsageStatus = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    skarn::InstallCrashHandler("Skarn", skarn::protocol::kProgramVersion);
     if (!ApplyCommandLine(argc, argv)) {
         return kUsageStatus;
     }

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <string>
 
+#include "common/crash/crash_handler.h"
 #include "common/math/cmath.h"
+#include "common/protocol/opcodes.h"
 #include "server/admin/reload.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
@@ -18,6 +20,7 @@
 #include "server/settings/server_settings.h"
 
 int main(int argc, char** argv) {
+    skarn::InstallCrashHandler("Skarn_Server", skarn::protocol::kProgramVersion);
     using namespace skarn::server;
     std::string error;
     const auto options = ParseServerOptions(argc, argv, error);

@@ -27,7 +27,7 @@ BattleRules RulesOf(const protocol::CreateChannel& message) {
     return rules;
 }
 
-CChannel::CChannel(int index, const protocol::CreateChannel& message)
+CChannel::CChannel(int index, const protocol::CreateChannel& message, ServerCounters& counters)
     : index_(index),
       name_(message.name),
       teamNames_(message.teams),
@@ -35,6 +35,7 @@ CChannel::CChannel(int index, const protocol::CreateChannel& message)
       maxEn_(StoredMaxEn(message.maxEn)),
       weaponSettings_(message.weaponSettings),
       options_(message.options),
+      counters_(counters),
       battle_(*this, RulesOf(message)) {
     battle_.StartWorker();
 }
@@ -165,10 +166,21 @@ void CChannel::SendToAll(std::span<const uint8_t> bytes) {
     }
 }
 
+void CChannel::CountRefusal() {
+    ServerCounters::Add(counters_.refusedInvalid);
+}
+
 void CChannel::SendTo(int participant, std::span<const uint8_t> bytes) {
     if (CClientComm* member = Participant(participant)) {
         member->Relay(bytes);
     }
+}
+
+void CChannel::ForwardTo(int participant, std::span<const uint8_t> bytes) {
+    // A snapshot answers a newcomer's introduction; let through before the entry has sent the
+    // newcomer its member list, the newcomer's introduction of the sender would reset its units.
+    std::lock_guard lock(lock_);
+    SendTo(participant, bytes);
 }
 
 }  // namespace skarn::server

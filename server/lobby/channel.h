@@ -8,6 +8,7 @@
 #include "common/protocol/messages.h"
 #include "common/thread/critical_section.h"
 #include "server/battle/channel_battle.h"
+#include "server/metrics/server_counters.h"
 
 namespace skarn::server {
 
@@ -18,7 +19,7 @@ class CClientComm;
 // without it.
 class CChannel : public IBattleChannel {
 public:
-    CChannel(int index, const protocol::CreateChannel& message);
+    CChannel(int index, const protocol::CreateChannel& message, ServerCounters& counters);
     ~CChannel() override;
 
     int Index() const { return index_; }
@@ -48,6 +49,8 @@ public:
     std::optional<BattleMember> Member(int participant) const override;
     void SendToAll(std::span<const uint8_t> bytes) override;
     void SendTo(int participant, std::span<const uint8_t> bytes) override;
+    void ForwardTo(int participant, std::span<const uint8_t> bytes) override;
+    void CountRefusal() override;
 
 private:
     // A server chat line to each participant, each with its own index in byte 1.
@@ -60,6 +63,7 @@ private:
     const int maxEn_;
     const protocol::WeaponSettings weaponSettings_;
     const uint16_t options_;
+    ServerCounters& counters_;
     std::atomic<bool> locked_{false};
     CCriticalSection lock_;
     std::array<std::atomic<CClientComm*>, protocol::kParticipants> participants_{};

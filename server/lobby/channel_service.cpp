@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/protocol/index_checks.h"
+#include "server/battle/plausibility.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
 #include "server/lobby/lobby_service.h"
@@ -17,7 +18,7 @@ void OnCreateChannel(ServerTables& tables, CClientComm& connection, const protoc
     if (place) {
         return;
     }
-    place = std::make_unique<CChannel>(message.channel, message);
+    place = std::make_unique<CChannel>(message.channel, message, tables.Counters());
     tables.Lobby().Broadcast(protocol::Encode(place->Info()));
     tables.Log().Log("#%d Create CH (#%d %s)", connection.Slot(), message.channel + 1,
                      EscapeControlBytes(place->Name()).c_str());
@@ -37,6 +38,10 @@ void OnDeleteChannel(ServerTables& tables, CClientComm& connection, int index) {
 }
 
 void OnEnterChannel(ServerTables& tables, CClientComm& connection, const protocol::EnterChannel& message) {
+    if (!PlausibleBuild(message.atk, message.def, message.spd)) {
+        ServerCounters::Add(tables.Counters().refusedInvalid);
+        return;
+    }
     int participant = -1;
     {
         std::lock_guard tableLock(tables.TableLock());

@@ -8,9 +8,9 @@
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
-#include "server/lobby/session.h"
 #include "server/log/server_log.h"
 #include "server/net/admission.h"
+#include "server/net/dispatch.h"
 #include "server/net/login.h"
 
 namespace skarn::server {
@@ -134,6 +134,7 @@ void ServerTables::AcceptOne() {
     }
     if (slot == CClientComm::kSlots) {
         // Every slot is busy: take the connection off the queue and close it at once.
+        ServerCounters::Add(counters_.refusedFull);
         CMySock refused;
         refused.Accept(listener_);
         return;
@@ -178,9 +179,31 @@ int ServerTables::OpenConnectionsFrom(uint32_t address, int exceptSlot) const {
 }
 
 void ServerTables::RunConnection(CClientComm& connection) {
-    using Clock = std::chrono::steady_clock;
     const int slot = connection.Slot();
     log_.Log("#%d Connected by %s", slot, connection.PeerAddressText().c_str());
+    const char* endReason = Serve(connection);
+    if (endReason != nullptr && endReason != kPeerEnded) {
+        log_.Log("#%d %s", slot, endReason);
+    }
+    try {
+        OnConnectionEnd(*this, connection);
+    } catch (...) {
+        log_.Log("#%d Caught exception", slot);
+    }
+    dialog_.SetUserLine(slot, "");
+    connection.Units().ClearAll();
+    if (!connection.SendOverflowed()) {
+        connection.FlushQueued();
+    }
+    connection.Close();
+    connection.SetActive(false);
+    connection.MarkIdle();
+    // Last, so that the slot is free for the next connection once the line is there.
+    log_.Log("#%d Close", slot);
+}
+
+const char* ServerTables::Serve(CClientComm& connection) {
+    using Clock = std::chrono::steady_clock;
     const int loginTimeoutSeconds = Settings()->loginTimeoutSeconds;
     const bool loginDeadline = loginTimeoutSeconds > 0;
     const Clock::time_point loginBy = Clock::now() + std::chrono::seconds(loginTimeoutSeconds);
@@ -220,24 +243,7 @@ void ServerTables::RunConnection(CClientComm& connection) {
     } catch (...) {
         endReason = "Caught exception";
     }
-    if (endReason != nullptr && endReason != kPeerEnded) {
-        log_.Log("#%d %s", slot, endReason);
-    }
-    try {
-        OnConnectionEnd(*this, connection);
-    } catch (...) {
-        log_.Log("#%d Caught exception", slot);
-    }
-    dialog_.SetUserLine(slot, "");
-    connection.Units().ClearAll();
-    if (!connection.SendOverflowed()) {
-        connection.FlushQueued();
-    }
-    connection.Close();
-    connection.SetActive(false);
-    connection.MarkIdle();
-    // Last, so that the slot is free for the next connection once the line is there.
-    log_.Log("#%d Close", slot);
+    return endReason;
 }
 
 const char* ServerTables::ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer) {
@@ -265,7 +271,7 @@ const char* ServerTables::ReceiveBlock(CClientComm& connection, protocol::Stream
 void ServerTables::HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
                                const protocol::FramedMessage& message, const char*& endReason) {
     const int slot = connection.Slot();
-    const auto login = protocol::Login::Read(message.bytes);
+    const auto login = protocol::Decode<protocol::Login>(message.bytes);
     const uint8_t result = login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
     connection.SendMessage(protocol::LoginResult{.result = result});
     switch (result) {

@@ -81,6 +81,8 @@ private:
     // Open connections from the address, besides the slot's own.
     int OpenConnectionsFrom(uint32_t address, int exceptSlot) const;
     void RunConnection(CClientComm& connection);
+    // Serves the connection until it ends; the reason to log, nullptr for none.
+    const char* Serve(CClientComm& connection);
     // Receives and handles one block; the reason to end, or nullptr.
     const char* ReceiveBlock(CClientComm& connection, protocol::StreamFramer& framer);
     void HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,

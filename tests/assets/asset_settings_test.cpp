@@ -46,6 +46,12 @@ TEST(AssetSettingsTest, ServerSettingsLeavePasswordAndBossCommandEmpty) {
     EXPECT_EQ(settings.password, "");
     EXPECT_EQ(settings.bossCommand, "");
     EXPECT_FALSE(settings.AdminCallsEnabled());
+    const skarn::server::ServerSettings defaults;
+    EXPECT_EQ(settings.sendLimits.queueBytes, defaults.sendLimits.queueBytes);
+    EXPECT_EQ(settings.sendLimits.stall, defaults.sendLimits.stall);
+    EXPECT_EQ(settings.loginTimeoutSeconds, defaults.loginTimeoutSeconds);
+    EXPECT_EQ(settings.maxConnectionsPerAddress, defaults.maxConnectionsPerAddress);
+    EXPECT_EQ(settings.trustedAddresses, skarn::server::ParseAddressList("127.0.0.1"));
     const std::string text = ReadFile(kProgramFolder / "setting.ini");
     EXPECT_NE(text.find("; Password"), std::string::npos);
     EXPECT_NE(text.find("; Command word"), std::string::npos);

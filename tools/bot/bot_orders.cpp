@@ -12,9 +12,17 @@ namespace {
 
 constexpr int kOrdinaryMove = 5;
 constexpr int kBackwards = -2;
-// A weapon hit needs a target within this reach, else the fleet moves toward it instead.
-constexpr int kWeaponReach = 2000;
-constexpr int kSearcherShips = 100;
+// A missile or bomb needs a target within this reach, else the fleet moves toward it instead.
+constexpr int kLaunchReach = 2000;
+// The game client's reach for the weapons it fires from the fleet itself; the server refuses hits
+// from much farther.
+constexpr int kBeamReach = 190;
+constexpr int kRailgunReach = 320;
+constexpr int kEcmReach = 160;
+// A searcher carries the value the game client gives one that escorts nobody.
+constexpr int kPlainSearcher = 1;
+// The fleet a searcher comes from keeps at least this many ships.
+constexpr int kSearcherSourceShips = 100;
 constexpr int kMaxSearchers = 4;
 // Fleets above this many ships split a third off.
 constexpr int kSplitThreshold = 1200;
@@ -34,6 +42,19 @@ uint8_t EffectOf(int weaponType) {
             return protocol::effect::kEcm;
         default:
             return protocol::effect::kSupply;
+    }
+}
+
+int ReachOf(int weaponType) {
+    switch (weaponType) {
+        case protocol::weapon::kBeam:
+            return kBeamReach;
+        case protocol::weapon::kRailgun:
+            return kRailgunReach;
+        case protocol::weapon::kEcm:
+            return kEcmReach;
+        default:
+            return kLaunchReach;
     }
 }
 
@@ -159,7 +180,7 @@ bool Bot::UseWeapon(int fleet, int weaponType, uint32_t now) {
     const BotWorld::Position from = Where(unit, world_.LocalIndex(), now);
     Target enemy{};
     if (!NearestEnemy(from, now, enemy) ||
-        DistanceSquared(from, enemy.at) > int64_t{kWeaponReach} * kWeaponReach) {
+        DistanceSquared(from, enemy.at) > int64_t{ReachOf(weaponType)} * ReachOf(weaponType)) {
         return false;
     }
     const int me = world_.LocalIndex();
@@ -207,12 +228,12 @@ bool Bot::LaunchOrRecallSearcher(int fleet, uint32_t now) {
     }
     const int searcher = FreeSlot(protocol::kFirstSearcher, protocol::kSearchers);
     const BotWorld::Unit& source = *world_.LocalUnit(fleet);
-    if (searcher < 0 || source.count <= kSearcherShips) {
+    if (searcher < 0 || source.count <= kSearcherSourceShips) {
         return false;
     }
     const BotWorld::Position from = Where(source, world_.LocalIndex(), now);
     const BotWorld::Position to = RandomPoint();
-    Send(protocol::CreateUnit{static_cast<uint8_t>(fleet), static_cast<uint8_t>(searcher), kSearcherShips});
+    Send(protocol::CreateUnit{static_cast<uint8_t>(fleet), static_cast<uint8_t>(searcher), kPlainSearcher});
     SendCourse(searcher, from, Bearing(from, to), to, kOrdinaryMove);
     return true;
 }

@@ -62,8 +62,10 @@ public:
     void SendTo(int participant, std::span<const uint8_t> bytes) override {
         sent.push_back({participant, {bytes.begin(), bytes.end()}});
     }
+    void CountRefusal() override { ++refusals; }
 
     std::vector<Sent> sent;
+    int refusals = 0;
 
 private:
     const IMillisecondClock& clock_;

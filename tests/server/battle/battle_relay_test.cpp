@@ -43,7 +43,7 @@ protected:
                                                   .maxEn = 500,
                                                   .weaponSettings = {18, 10, 20, 5, 30, 3, 0, 0},
                                                   .options = static_cast<uint16_t>(fortresses ? 1 : 0)});
-        ASSERT_TRUE(lobbyGuest_->WaitFor(protocol::opcode::kChannelInfo));
+        ASSERT_TRUE(lobbyGuest_->WaitFor(protocol::ChannelInfo::kOpcode));
     }
 
     // Logs in and enters team `team` of channel 0; the entrant's place.
@@ -59,7 +59,7 @@ protected:
                                                    .weapon2 = build.weapon2,
                                                    .password = ""});
         const auto accepted =
-            player.client->WaitFor<protocol::EnterAccepted>(protocol::opcode::kEnterAccepted);
+            player.client->WaitFor<protocol::EnterAccepted>(protocol::EnterAccepted::kOpcode);
         EXPECT_TRUE(accepted);
         player.place = accepted ? accepted->participant : 0;
         return player;
@@ -69,7 +69,7 @@ protected:
     static void Settle(const std::vector<Player*>& players, const std::string& lastName) {
         for (Player* player : players) {
             for (;;) {
-                const auto line = player->client->WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine);
+                const auto line = player->client->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
                 ASSERT_TRUE(line) << "no entry notice of " << lastName;
                 if (line->kind == protocol::kChatLineServerMessage && line->text.starts_with(lastName)) {
                     break;
@@ -82,6 +82,24 @@ protected:
     static Bytes Next(Player& player) {
         const auto message = player.client->Next();
         return message ? *message : Bytes{};
+    }
+
+    // Parks the mover's flagship at (x, y) with the heading, within reach of a fleet there, and takes
+    // the relayed course from every player.
+    static void ParkFlagship(Player& mover, uint16_t x, uint16_t y, uint16_t heading,
+                             const std::vector<Player*>& players) {
+        protocol::Course course{.owner = mover.place,
+                                .unit = 0,
+                                .x = x,
+                                .y = y,
+                                .heading = heading,
+                                .destinationX = x,
+                                .destinationY = y,
+                                .speedFactor = 0};
+        mover.client->Send(course);
+        for (Player* player : players) {
+            EXPECT_EQ(Next(*player), Encode(course));
+        }
     }
 
     static Bytes Count(uint8_t owner, uint8_t unit, uint16_t count) {
@@ -130,11 +148,35 @@ TEST_F(BattleRelayTest, EffectGoesUnchangedToEveryone) {
     }
 }
 
+TEST_F(BattleRelayTest, EffectNamingAnIndexOutOfRangeReachesNobody) {
+    CreateChannel(false);
+    Player red = Enter("red", 0);
+    Player blue = Enter("blue", 1);
+    Settle({&red, &blue}, "blue");
+    const uint8_t kind = protocol::effect::kBeam;
+    const protocol::Effect outOfRange[] = {
+        {kind, 22, 0, red.place, 0},           // no such participant
+        {kind, blue.place, 60, red.place, 0},  // units are 0..59
+        {kind, blue.place, 0, 21, 0},          // the other end: no such owner
+        {kind, blue.place, 0, kBases, 4},      // bases are 0..3
+    };
+    for (const protocol::Effect& effect : outOfRange) {
+        blue.client->Send(effect);
+    }
+    const Bytes good = Encode(protocol::Effect{kind, blue.place, 0, kBases, 3});
+    blue.client->SendBytes(good);
+    for (Player* player : {&red, &blue}) {
+        EXPECT_EQ(Next(*player), good);
+    }
+}
+
 TEST_F(BattleRelayTest, AttackCountsGoToEveryoneAndASelfAttackLeavesTheRecord) {
     CreateChannel(false);
     Player red = Enter("red", 0);
     Player blue = Enter("blue", 1);
     Settle({&red, &blue}, "blue");
+    // Red comes up beside blue's flagship at its start, keeping its own heading.
+    ParkFlagship(red, 3000, 300, 40960, {&red, &blue});
     // Headings 40960 and 24576 meet from the side: 186 * 1.5 = 279, halved by DEF 25.
     red.client->Send(protocol::Attack{protocol::weapon::kBeam, 0, blue.place, 0});
     for (Player* player : {&red, &blue}) {
@@ -202,12 +244,12 @@ TEST_F(BattleRelayTest, OwataCountsEveryExistingUnitDown) {
     Player blue = Enter("blue", 1);
     Settle({&red, &blue}, "blue");
     red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 3, .count = 500});
-    red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 22, .count = 5});
+    red.client->Send(protocol::CreateUnit{.sourceUnit = 0, .newUnit = 22, .count = 2});
     red.client->Send(protocol::Chat{.addressee = protocol::kChatToEverybody, .text = "/owata"});
     for (Player* player : {&red, &blue}) {
         EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 3, 500}));
         EXPECT_EQ(Next(*player), Count(red.place, 0, 14500));
-        EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 22, 5}));
+        EXPECT_EQ(Next(*player), Encode(protocol::UnitCreated{red.place, 22, 2}));
         EXPECT_EQ(Next(*player), Count(red.place, 0, 0));
         EXPECT_EQ(Next(*player), Count(red.place, 3, 0));
         EXPECT_EQ(Next(*player), Count(red.place, 22, 0));
@@ -228,24 +270,25 @@ TEST_F(BattleRelayTest, BasePairsThenTheFlagshipPairArriveInOrder) {
     pair(kBases, 2, 30000, 200, 5880, 0);
     pair(red.place, 0, 15000, 3000, 5880, 40960);
     // After EnterAccepted: the entrant's MemberInfo to all, then the member list (itself).
-    ASSERT_EQ(OpcodeOf(Next(red)), protocol::opcode::kMemberInfo);
-    ASSERT_EQ(OpcodeOf(Next(red)), protocol::opcode::kMemberInfo);
+    ASSERT_EQ(OpcodeOf(Next(red)), protocol::MemberInfo::kOpcode);
+    ASSERT_EQ(OpcodeOf(Next(red)), protocol::MemberInfo::kOpcode);
     for (const Bytes& message : expected) {
         EXPECT_EQ(Next(red), message);
     }
-    EXPECT_EQ(OpcodeOf(Next(red)), protocol::opcode::kChatLine);
+    EXPECT_EQ(OpcodeOf(Next(red)), protocol::ChatLine::kOpcode);
 }
 
 TEST_F(BattleRelayTest, FleetParkedAtItsBaseIsRepaired) {
     CreateChannel(true);
     Player red = Enter("red", 0, {.atk = 0, .def = 0});
-    Player blue = Enter("blue", 1, {.atk = 100});
+    Player blue = Enter("blue", 1, {.atk = 100, .def = 0, .spd = 0});
     Settle({&red, &blue}, "blue");
+    ParkFlagship(blue, 3000, 5780, 24576, {&red, &blue});
     // (110 * 15000 / 4300 + 12) * 1.5 = 592 brings the owner below the repair cap of 14970.
     blue.client->Send(protocol::Attack{protocol::weapon::kBeam, 0, red.place, 0});
     EXPECT_EQ(Next(red), Count(red.place, 0, 14408));
     // The base serves its team every 2 s; a second of slack for a busy machine.
-    const auto repaired = red.client->WaitFor(protocol::opcode::kUnitCount, 3500ms);
+    const auto repaired = red.client->WaitFor(protocol::UnitCount::kOpcode, 3500ms);
     ASSERT_TRUE(repaired);
     EXPECT_EQ(*repaired, Count(red.place, 0, 14438));
 }

@@ -163,17 +163,92 @@ INSTANTIATE_TEST_SUITE_P(Splits, FleetSplit,
 TEST_F(ChannelBattleTest, SearchersAndMissilesAreCreated) {
     channel.Add(2, 10, 20, 30);
     Place(2, 1, 4321, 1000, 1000);
-    Receive(2, protocol::CreateUnit{1, 25, 300});
-    Receive(2, protocol::CreateUnit{1, 45, 7});  // a missile takes the source's count
-    Receive(2, protocol::CreateUnit{1, 26, 0});  // nothing of nothing
-    Receive(2, protocol::CreateUnit{9, 46, 0});  // a missing source launches nothing
+    Receive(2, protocol::CreateUnit{1, 25, 1});  // a searcher that escorts nobody
+    Receive(2, protocol::CreateUnit{1, 26, 3});  // one that escorts fleet 1
+    Receive(2, protocol::CreateUnit{1, 41, 0});  // a missile takes the source's count
     Receive(2, protocol::CreateUnit{1, 60, 5});  // out of range
-    const std::vector<Sent> expected{ToAll(protocol::UnitCreated{2, 25, 300}),
-                                     ToAll(protocol::UnitCreated{2, 45, 4321})};
+    const std::vector<Sent> expected{ToAll(protocol::UnitCreated{2, 25, 1}),
+                                     ToAll(protocol::UnitCreated{2, 26, 3}),
+                                     ToAll(protocol::UnitCreated{2, 41, 4321})};
     EXPECT_EQ(channel.sent, expected);
     EXPECT_EQ(channel.Unit(2, 1).Count(), 4321);
-    EXPECT_EQ(channel.Unit(2, 45).Count(), 4321);
+    EXPECT_EQ(channel.Unit(2, 41).Count(), 4321);
+    EXPECT_EQ(channel.refusals, 0);
 }
+
+// What the real client sends beside what it never can: the real one is created, the other refused
+// and counted.
+struct CreationCase {
+    std::string name;
+    int source;
+    int newUnit;
+    int value;
+    bool created;
+};
+
+class UnitCreation : public ChannelBattleTest, public ::testing::WithParamInterface<CreationCase> {};
+
+TEST_P(UnitCreation, OnlyWhatTheClientCanSendIsCreated) {
+    const CreationCase& creation = GetParam();
+    channel.Add(2, 10, 20, 30);
+    Place(2, 1, 4321, 1000, 1000);
+    Place(2, 21, 1, 1000, 1000);
+    Receive(
+        2, protocol::CreateUnit{static_cast<uint8_t>(creation.source), static_cast<uint8_t>(creation.newUnit),
+                                static_cast<uint16_t>(creation.value)});
+    EXPECT_EQ(channel.Unit(2, creation.newUnit).Exists(), creation.created);
+    EXPECT_EQ(channel.refusals, creation.created ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Creations, UnitCreation,
+                         ::testing::Values(CreationCase{"Split", 1, 4, 100, true},
+                                           CreationCase{"SplitFromNothing", 9, 4, 100, false},
+                                           CreationCase{"PlainSearcher", 1, 25, 1, true},
+                                           CreationCase{"EscortSearcher", 1, 25, 3, true},
+                                           CreationCase{"SearcherFromNothing", 9, 25, 1, false},
+                                           CreationCase{"SearcherOfManyShips", 1, 25, 65535, false},
+                                           CreationCase{"SearcherEscortingAnother", 1, 25, 4, false},
+                                           CreationCase{"SearcherFromASearcher", 21, 25, 1, false},
+                                           CreationCase{"Missile", 1, 41, 0, true},
+                                           CreationCase{"Bomb", 1, 41, 1, true},
+                                           CreationCase{"MissileFromNothing", 9, 49, 0, false},
+                                           CreationCase{"MissileInAnotherSlot", 1, 45, 0, false},
+                                           CreationCase{"MissileWithAValue", 1, 41, 7, false}),
+                         [](const ::testing::TestParamInfo<CreationCase>& info) { return info.param.name; });
+
+// A beam, railgun or ECM from beyond its reach plus the latency allowance (313) is refused.
+struct ReachCase {
+    std::string name;
+    int weapon;
+    int attackerUnit;  // 3: a fleet; 23: a searcher
+    int distance;      // from the attacker to the target fleet, along x
+    bool hits;
+};
+
+class AttackReach : public ChannelBattleTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(AttackReach, FarAttacksAreRefused) {
+    const ReachCase& reach = GetParam();
+    channel.Add(0, 40, 0, 0);
+    channel.Add(5, 0, 25, 0);
+    Place(0, reach.attackerUnit, 15000, 1000, 1000);
+    Place(5, 0, 10000, 1000 + reach.distance, 1000);
+    Attack(0, reach.weapon, reach.attackerUnit, 5, 0);
+    EXPECT_EQ(channel.Unit(5, 0).Count() < 10000, reach.hits);
+    EXPECT_EQ(channel.refusals, reach.hits ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, AttackReach,
+                         ::testing::Values(ReachCase{"BeamInRange", 0, 3, 190, true},
+                                           ReachCase{"BeamWithinAllowance", 0, 3, 503, true},
+                                           ReachCase{"BeamBeyond", 0, 3, 504, false},
+                                           ReachCase{"RailgunWithinAllowance", 1, 3, 633, true},
+                                           ReachCase{"RailgunBeyond", 1, 3, 634, false},
+                                           ReachCase{"EcmWithinAllowance", 4, 3, 473, true},
+                                           ReachCase{"EcmBeyond", 4, 3, 2000, false},
+                                           ReachCase{"MissileIsNotChecked", 2, 3, 4000, true},
+                                           ReachCase{"SearcherIsNotChecked", 0, 23, 4000, true}),
+                         [](const ::testing::TestParamInfo<ReachCase>& info) { return info.param.name; });
 
 TEST_F(ChannelBattleTest, SupplyGoesToTheTargetOnly) {
     channel.Add(0);
@@ -250,9 +325,9 @@ TEST_F(ChannelBattleTest, FlagshipPairIsOneSendAtTheTeamsStart) {
     battle.MakeFlagship(19);
     ASSERT_EQ(channel.sent.size(), 2u);
     protocol::Bytes first = Encode(protocol::UnitCreated{7, 0, 15000});
-    protocol::Course{7, 0, 3000, 200, 24576, 3000, 200, 0}.AppendTo(first);
+    protocol::AppendTo(first, protocol::Course{7, 0, 3000, 200, 24576, 3000, 200, 0});
     protocol::Bytes second = Encode(protocol::UnitCreated{19, 0, 65535});
-    protocol::Course{19, 0, 200, 200, 8192, 200, 200, 0}.AppendTo(second);
+    protocol::AppendTo(second, protocol::Course{19, 0, 200, 200, 8192, 200, 200, 0});
     EXPECT_EQ(channel.sent[0], (Sent{-1, first}));
     EXPECT_EQ(channel.sent[1], (Sent{-1, second}));
     EXPECT_EQ(first.size(), 21u);
@@ -270,9 +345,9 @@ TEST_F(ChannelBattleTest, BasesOfPlayingTeamsAreSetUpAndListed) {
     battle.Base(1).ApplyDamage(1000);
     battle.SendBasesTo(4);
     protocol::Bytes base0 = Encode(protocol::UnitCreated{kBase, 0, 30000});
-    protocol::Course{kBase, 0, 3000, 5880, 0, 3000, 5880, 0}.AppendTo(base0);
+    protocol::AppendTo(base0, protocol::Course{kBase, 0, 3000, 5880, 0, 3000, 5880, 0});
     protocol::Bytes base1 = Encode(protocol::UnitCreated{kBase, 1, 29000});
-    protocol::Course{kBase, 1, 3000, 200, 0, 3000, 200, 0}.AppendTo(base1);
+    protocol::AppendTo(base1, protocol::Course{kBase, 1, 3000, 200, 0, 3000, 200, 0});
     EXPECT_EQ(channel.sent, (std::vector<Sent>{{4, base0}, {4, base1}}));
     battle.SetUpBases();
     EXPECT_EQ(battle.Base(1).Count(), 30000);
