@@ -6,7 +6,8 @@
 //
 //   battle_frame_bench [frames per round] [rounds]
 // SKARN_BENCH_FRAME_DUMP=prefix writes one frame of each case as raw ARGB (prefix.units, ...), to
-// compare renderers and changes byte for byte.
+// compare renderers and changes byte for byte; compare runs with the same arguments, as the frames
+// before the dump decide what it shows.
 
 #include <algorithm>
 #include <cstdio>
@@ -243,10 +244,14 @@ public:
             scene_->Draw();
             CGraphics::EndScene();
         }
-        if (++frame_ == kDumpFrame && dump_) {
+        PresentAndWait();
+        ++frame_;
+    }
+    // What the network would have delivered meanwhile, and the dump; not part of the frame.
+    void Between() {
+        if (frame_ == kDumpFrame && dump_) {
             DumpBackBuffer(CaseName(which_));
         }
-        PresentAndWait();
         if (frame_ % kRefreshFrames == 0) {
             SetGoing(*scene_, Effects());
         }
@@ -307,16 +312,18 @@ int main(int argc, char** argv) {
     FrameSamples cases[std::size(kCases)];
     FrameSamples warmUp[std::size(kCases)];
     for (int round = 0; round < rounds; ++round) {
+        FrameSamples floorWarmUp;
+        skarn::bench::MeasureFrames(kWarmUpFrames, FloorFrame, floorWarmUp);
         skarn::bench::MeasureFrames(frames, FloorFrame, floor);
         for (size_t i = 0; i < std::size(kCases); ++i) {
             BattleCase battle(kCases[i]);
             if (round == 0) {
                 battle.DumpOnce();
             }
-            skarn::bench::MeasureFrames(
-                kWarmUpFrames, [&] { battle.Frame(); }, warmUp[i]);
-            skarn::bench::MeasureFrames(
-                frames, [&] { battle.Frame(); }, cases[i]);
+            const auto frame = [&] { battle.Frame(); };
+            const auto between = [&] { battle.Between(); };
+            skarn::bench::MeasureFrames(kWarmUpFrames, frame, warmUp[i], between);
+            skarn::bench::MeasureFrames(frames, frame, cases[i], between);
         }
     }
     std::printf(

@@ -146,30 +146,67 @@ double FrameSamples::Percentile95Ms() const {
     return Percentile(wallMs, 0.95);
 }
 
-void MeasureFrames(int frames, const std::function<void()>& frame, FrameSamples& samples) {
-    ResetPeakMemory();
-    const int drawsBefore = CGraphics::GetDrawCallCount();
-    const int programsBefore = CGraphics::GetProgramBuildCount();
-    const uint64_t newBefore = MainThreadNewCount();
-    const uint64_t mallocBefore = MainThreadMallocCount();
-    const int64_t threadBefore = ThreadCpuNanoseconds();
-    const int64_t processBefore = ProcessCpuNanoseconds();
-    const int64_t start = WallNanoseconds();
-    samples.wallMs.reserve(samples.wallMs.size() + static_cast<size_t>(frames));
-    int64_t last = start;
-    for (int i = 0; i < frames; ++i) {
-        frame();
-        const int64_t now = WallNanoseconds();
-        samples.wallMs.push_back(static_cast<double>(now - last) / 1e6);
-        last = now;
+namespace {
+
+// Readings of the main thread's counters: wall, CPU, draw calls, programs and allocations; the
+// difference of two readings is what happened between them.
+struct Cost {
+    int64_t wall = 0;
+    int64_t thread = 0;
+    int64_t process = 0;
+    int64_t draws = 0;
+    int64_t programs = 0;
+    uint64_t news = 0;
+    uint64_t mallocs = 0;
+
+    static Cost Now() {
+        return {WallNanoseconds(),
+                ThreadCpuNanoseconds(),
+                ProcessCpuNanoseconds(),
+                CGraphics::GetDrawCallCount(),
+                CGraphics::GetProgramBuildCount(),
+                MainThreadNewCount(),
+                MainThreadMallocCount()};
     }
-    samples.elapsedSeconds += static_cast<double>(last - start) / 1e9;
-    samples.threadCpuMs += static_cast<double>(ThreadCpuNanoseconds() - threadBefore) / 1e6;
-    samples.processCpuMs += static_cast<double>(ProcessCpuNanoseconds() - processBefore) / 1e6;
-    samples.drawCalls += CGraphics::GetDrawCallCount() - drawsBefore;
-    samples.programsBuilt += CGraphics::GetProgramBuildCount() - programsBefore;
-    samples.newCalls += MainThreadNewCount() - newBefore;
-    samples.mallocCalls += MainThreadMallocCount() - mallocBefore;
+    Cost operator-(const Cost& other) const {
+        return {wall - other.wall,      thread - other.thread,     process - other.process,
+                draws - other.draws,    programs - other.programs, news - other.news,
+                mallocs - other.mallocs};
+    }
+    Cost& operator+=(const Cost& other) {
+        *this = Cost{wall + other.wall,      thread + other.thread,     process + other.process,
+                     draws + other.draws,    programs + other.programs, news + other.news,
+                     mallocs + other.mallocs};
+        return *this;
+    }
+};
+
+}  // namespace
+
+void MeasureFrames(int frames, const std::function<void()>& frame, FrameSamples& samples,
+                   const std::function<void()>& between) {
+    ResetPeakMemory();
+    samples.wallMs.reserve(samples.wallMs.size() + static_cast<size_t>(frames));
+    const Cost start = Cost::Now();
+    Cost excluded;
+    for (int i = 0; i < frames; ++i) {
+        const Cost before = Cost::Now();
+        frame();
+        const Cost after = Cost::Now();
+        samples.wallMs.push_back(static_cast<double>(after.wall - before.wall) / 1e6);
+        if (between) {
+            between();
+            excluded += Cost::Now() - after;
+        }
+    }
+    const Cost total = Cost::Now() - start - excluded;
+    samples.elapsedSeconds += static_cast<double>(total.wall) / 1e9;
+    samples.threadCpuMs += static_cast<double>(total.thread) / 1e6;
+    samples.processCpuMs += static_cast<double>(total.process) / 1e6;
+    samples.drawCalls += total.draws;
+    samples.programsBuilt += total.programs;
+    samples.newCalls += total.news;
+    samples.mallocCalls += total.mallocs;
     samples.peakKib = std::max(samples.peakKib, PeakKibibytes());
 }
 

@@ -43,8 +43,10 @@ struct FrameSamples {
     double Percentile95Ms() const;
 };
 
-// Runs frame() `frames` times and adds what it measured to samples.
-void MeasureFrames(int frames, const std::function<void()>& frame, FrameSamples& samples);
+// Runs frame() `frames` times and adds what it measured to samples. between(), when given, runs after
+// each frame and is left out of every figure (the bench's own work: feeding the scene, dumping).
+void MeasureFrames(int frames, const std::function<void()>& frame, FrameSamples& samples,
+                   const std::function<void()>& between = nullptr);
 
 // One line of the report: the case's figures and its median wall time and CPU as ratios to the floor.
 void PrintBattleHeader();

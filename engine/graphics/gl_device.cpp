@@ -41,6 +41,20 @@ void main() {
 }
 )";
 
+// The stage setups the game draws with: shapes (untextured), and texture times vertex colour with and
+// without the alpha test that drops clear texels. Any other setup is built when first drawn with.
+std::vector<FragmentState> GameFragmentStates() {
+    FragmentState untextured;
+    untextured.stages[0].colourOperation = TextureOperation::kModulate;
+    untextured.stages[0].alphaOperation = TextureOperation::kModulate;
+    FragmentState textured = untextured;
+    textured.stages[0].textured = true;
+    FragmentState alphaTested = textured;
+    alphaTested.alphaTest = true;
+    alphaTested.alphaFunction = CompareFunction::kGreaterEqual;
+    return {untextured, textured, alphaTested};
+}
+
 std::unique_ptr<GlDevice>& Instance() {
     static std::unique_ptr<GlDevice> device;
     return device;
@@ -157,9 +171,13 @@ bool GlDevice::Initialise(int width, int height) {
     }
     fragmentState_.stages[0].colourOperation = TextureOperation::kModulate;
     fragmentState_.stages[0].alphaOperation = TextureOperation::kModulate;
-    // The first program is built now so that a context that cannot run the shaders fails here.
-    if (BuildProgram(MakeStageProgramKey(fragmentState_)) == nullptr) {
-        return false;
+    // Built now, so that no frame waits for a compiler and a context that cannot run the shaders
+    // fails here.
+    for (const FragmentState& state : GameFragmentStates()) {
+        const StageProgramKey key = MakeStageProgramKey(state);
+        if (programs_.find(key) == programs_.end() && BuildProgram(key) == nullptr) {
+            return false;
+        }
     }
 
     glGenVertexArrays(1, &vertexArray_);
@@ -181,6 +199,7 @@ bool GlDevice::Initialise(int width, int height) {
 }
 
 void GlDevice::Release() {
+    gathered_.clear();
     if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
     }
@@ -209,6 +228,7 @@ void GlDevice::Release() {
 }
 
 bool GlDevice::ResetBackBuffer() {
+    FlushGathered();
     if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteRenderbuffers(1, &colourBuffer_);
@@ -228,6 +248,7 @@ bool GlDevice::ResetBackBuffer() {
 }
 
 void GlDevice::Bind() {
+    FlushGathered();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     // The next draw makes its program current again.
     program_ = nullptr;
@@ -242,6 +263,7 @@ void GlDevice::Bind() {
 }
 
 void GlDevice::ApplyRenderState(int state, uint32_t value) {
+    FlushGathered();
     switch (state) {
         case RenderState::kDepthEnable:
             value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
@@ -303,6 +325,7 @@ void GlDevice::ApplyRenderState(int state, uint32_t value) {
 }
 
 void GlDevice::ApplyTextureStageState(int stage, int state, uint32_t value) {
+    FlushGathered();
     if (stage < 0 || stage >= kStages) {
         return;
     }
@@ -345,6 +368,7 @@ void GlDevice::ApplyTextureStageState(int stage, int state, uint32_t value) {
 }
 
 void GlDevice::BindTexture(int stage, GLuint texture) {
+    FlushGathered();
     if (stage < 0 || stage >= kStages) {
         return;
     }
@@ -356,6 +380,7 @@ void GlDevice::BindTexture(int stage, GLuint texture) {
 }
 
 void GlDevice::SetViewport(int left, int top, int width, int height) {
+    FlushGathered();
     viewport_[0] = static_cast<float>(left);
     viewport_[1] = static_cast<float>(top);
     viewport_[2] = static_cast<float>(std::max(width, 1));
@@ -364,6 +389,7 @@ void GlDevice::SetViewport(int left, int top, int width, int height) {
 }
 
 void GlDevice::SetDepthBuffer(GLuint renderbuffer) {
+    FlushGathered();
     depthBuffer_ = renderbuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
@@ -371,6 +397,7 @@ void GlDevice::SetDepthBuffer(GLuint renderbuffer) {
 
 // Clears touch the viewport only.
 void GlDevice::ClearColour(uint32_t argb) {
+    FlushGathered();
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(viewport_[0]),
               height_ - static_cast<GLint>(viewport_[1]) - static_cast<GLint>(viewport_[3]),
@@ -383,6 +410,7 @@ void GlDevice::ClearColour(uint32_t argb) {
 }
 
 void GlDevice::ClearDepth(float value) {
+    FlushGathered();
     if (depthBuffer_ == 0) {
         return;
     }
@@ -495,10 +523,77 @@ void GlDevice::DrawVertices(GLenum primitive, const void* vertices, int vertexCo
     if (vertexCount <= 0) {
         return;
     }
+    if (stages == 0 && Gather(primitive, static_cast<const ColourVertex*>(vertices), vertexCount)) {
+        return;
+    }
+    FlushGathered();
+    Draw(primitive, vertices, vertexCount, stages);
+}
+
+bool GlDevice::Gather(GLenum primitive, const ColourVertex* vertices, int vertexCount) {
+    const bool lines = primitive == GL_LINES || primitive == GL_LINE_STRIP;
+    const bool triangles =
+        primitive == GL_TRIANGLES || primitive == GL_TRIANGLE_STRIP || primitive == GL_TRIANGLE_FAN;
+    if (!lines && !triangles) {
+        return false;
+    }
+    // A flat triangle takes its first vertex's colour; listing a strip's triangles keeps the first
+    // vertex of each, but only one colour throughout is certain to come out the same.
+    if (fragmentState_.flatShading &&
+        std::any_of(vertices, vertices + vertexCount,
+                    [&](const ColourVertex& vertex) { return vertex.colour != vertices[0].colour; })) {
+        return false;
+    }
+    const GLenum listed = lines ? GL_LINES : GL_TRIANGLES;
+    if (!gathered_.empty() && gatheredPrimitive_ != listed) {
+        FlushGathered();
+    }
+    gatheredPrimitive_ = listed;
+    switch (primitive) {
+        case GL_LINE_STRIP:
+            for (int i = 0; i + 1 < vertexCount; ++i) {
+                gathered_.push_back(vertices[i]);
+                gathered_.push_back(vertices[i + 1]);
+            }
+            break;
+        case GL_TRIANGLE_STRIP:
+            // Odd triangles are listed (i, i + 2, i + 1): the strip's winding and first vertex.
+            for (int i = 0; i + 2 < vertexCount; ++i) {
+                const bool odd = i % 2 != 0;
+                gathered_.push_back(vertices[i]);
+                gathered_.push_back(vertices[odd ? i + 2 : i + 1]);
+                gathered_.push_back(vertices[odd ? i + 1 : i + 2]);
+            }
+            break;
+        case GL_TRIANGLE_FAN:
+            for (int i = 1; i + 1 < vertexCount; ++i) {
+                gathered_.push_back(vertices[0]);
+                gathered_.push_back(vertices[i]);
+                gathered_.push_back(vertices[i + 1]);
+            }
+            break;
+        default: {
+            const int whole = vertexCount - vertexCount % (lines ? 2 : 3);
+            gathered_.insert(gathered_.end(), vertices, vertices + whole);
+            break;
+        }
+    }
+    return true;
+}
+
+void GlDevice::FlushGathered() {
+    if (gathered_.empty()) {
+        return;
+    }
+    Draw(gatheredPrimitive_, gathered_.data(), static_cast<int>(gathered_.size()), 0);
+    gathered_.clear();
+}
+
+void GlDevice::Draw(GLenum primitive, const void* vertices, int vertexCount, int stages) {
     const size_t stride = static_cast<size_t>(VertexBytes(stages));
+    const auto bytes = static_cast<GLsizeiptr>(stride * static_cast<size_t>(vertexCount));
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride * static_cast<size_t>(vertexCount)),
-                 vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
     SetAttributes(stages, stride);
     if (!PrepareProgram()) {
         return;
@@ -508,6 +603,7 @@ void GlDevice::DrawVertices(GLenum primitive, const void* vertices, int vertexCo
 }
 
 void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int stages) {
+    FlushGathered();
     if (buffer == 0 || vertexCount <= 0) {
         return;
     }
@@ -521,6 +617,7 @@ void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int 
 }
 
 std::vector<uint32_t> GlDevice::ReadBackBuffer(int left, int top, int width, int height) {
+    FlushGathered();
     std::vector<uint32_t> pixels;
     if (width <= 0 || height <= 0) {
         return pixels;
@@ -549,6 +646,7 @@ void GlDevice::PresentUnscaled(int windowWidth, int windowHeight, const std::fun
 }
 
 void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector<uint32_t>* shown) {
+    FlushGathered();
     SDL_Window* window = GetSdlWindow();
     int windowWidth = width_;
     int windowHeight = height_;

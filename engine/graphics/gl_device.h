@@ -73,8 +73,11 @@ public:
     void ClearColour(uint32_t argb);
     void ClearDepth(float value);
 
-    // Streams vertices of the given stage count and draws them.
+    // Streams vertices of the given stage count and draws them. Untextured triangles and lines are
+    // gathered while nothing else reaches the device, and drawn with one call when anything does.
     void DrawVertices(GLenum primitive, const void* vertices, int vertexCount, int stages);
+    // Draws what was gathered; before anything outside the device uses what it drew.
+    void FlushGathered();
     // Draws from a batch's own buffer.
     void DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int stages);
 
@@ -93,6 +96,10 @@ private:
     // false when it cannot be built.
     bool PrepareProgram();
     StageProgram* BuildProgram(const StageProgramKey& key);
+    // Adds the untextured shape to what is gathered, as a list of triangles or lines; false when it
+    // cannot be (another primitive, or flat shading with colours that differ).
+    bool Gather(GLenum primitive, const ColourVertex* vertices, int vertexCount);
+    void Draw(GLenum primitive, const void* vertices, int vertexCount, int stages);
     void PresentUnscaled(int windowWidth, int windowHeight, const std::function<void()>& overlay,
                          std::vector<uint32_t>* shown);
 
@@ -111,6 +118,9 @@ private:
     // Built on first use, one per stage setup the game draws with.
     std::map<StageProgramKey, StageProgram> programs_;
     StageProgram* program_ = nullptr;
+    // Untextured vertices waiting to be drawn as GL_TRIANGLES or GL_LINES (gatheredPrimitive_).
+    std::vector<ColourVertex> gathered_;
+    GLenum gatheredPrimitive_ = GL_TRIANGLES;
 
     // The stage state the next draw's program is chosen by.
     bool programDirty_ = true;

@@ -151,7 +151,8 @@ void CGraphics::Present() {
 }
 
 void CGraphics::Finish() {
-    if (GlDevice::Get() != nullptr) {
+    if (GlDevice* device = GlDevice::Get()) {
+        device->FlushGathered();
         glFinish();
     }
 }
@@ -178,7 +179,8 @@ bool CGraphics::BeginScene() {
 }
 
 void CGraphics::EndScene() {
-    if (GlDevice::Get() != nullptr) {
+    if (GlDevice* device = GlDevice::Get()) {
+        device->FlushGathered();
         glFlush();
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/graphics/primitive.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "common/math/cmath.h"
@@ -105,11 +106,16 @@ void CPrimitive::FillBox(const Rect& rectangle, uint32_t colour) {
     DrawColoured(GL_TRIANGLE_FAN, quad, 4);
 }
 
-std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int radius, int factorX,
-                                                int factorY, int screenHeight) {
+namespace {
+
+// Calls emit(span) for the rows of a disc by the midpoint method, top to bottom, rows outside
+// 0..screenHeight - 1 left out. halfWidths is scratch that keeps its room between discs.
+template <typename Emit>
+void ForEachCircleSpan(int centreX, int centreY, int radius, int factorX, int factorY, int screenHeight,
+                       std::vector<int>& halfWidths, Emit&& emit) {
     const int reach = std::max(radius, 0);
     // Widest half-width found for each row offset -reach..reach; -1 marks a row not reached.
-    std::vector<int> halfWidths(2 * static_cast<size_t>(reach) + 1, -1);
+    halfWidths.assign(2 * static_cast<size_t>(reach) + 1, -1);
     const auto widen = [&](int dy, int halfWidth) {
         int& widest = halfWidths[static_cast<size_t>(dy + reach)];
         widest = std::max(widest, halfWidth);
@@ -130,7 +136,9 @@ std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int ra
         }
         ++x;
     }
-    std::vector<CircleSpan> spans;
+    // Rows that a vertical factor of 0 lays on one another merge into one span.
+    CircleSpan pending{};
+    bool anyPending = false;
     const auto add = [&](int dy) {
         const int halfWidth = halfWidths[static_cast<size_t>(dy + reach)];
         const int row = centreY + dy * factorY;
@@ -139,12 +147,16 @@ std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int ra
         }
         const int left = centreX - halfWidth * factorX;
         const int right = centreX + halfWidth * factorX;
-        if (!spans.empty() && spans.back().y == row) {
-            spans.back().left = std::min(spans.back().left, left);
-            spans.back().right = std::max(spans.back().right, right);
-        } else {
-            spans.push_back(CircleSpan{row, left, right});
+        if (anyPending && pending.y == row) {
+            pending.left = std::min(pending.left, left);
+            pending.right = std::max(pending.right, right);
+            return;
         }
+        if (anyPending) {
+            emit(pending);
+        }
+        pending = CircleSpan{row, left, right};
+        anyPending = true;
     };
     // Rows top to bottom whatever the sign of the vertical factor.
     if (factorY >= 0) {
@@ -156,47 +168,113 @@ std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int ra
             add(dy);
         }
     }
+    if (anyPending) {
+        emit(pending);
+    }
+}
+
+// Scratch of the shapes, kept between calls so a steady frame allocates nothing.
+struct ShapeScratch {
+    std::vector<int> halfWidths;
+    std::vector<ColourVertex> vertices;
+};
+
+ShapeScratch& Scratch() {
+    static ShapeScratch scratch;
+    return scratch;
+}
+
+// The ring's point at a step: even indexes on the inner circle, odd on the outer, clamped to the
+// map square.
+void RingPoint(float centreX, float centreY, float innerRadius, float outerRadius, int index, float& x,
+               float& y) {
+    const AngleUnit angle = index / 2 * (CMath::kFullTurn / kRingSteps);
+    const float radius = index % 2 == 0 ? innerRadius : outerRadius;
+    x = std::clamp(centreX + radius * CMath::Cos(angle), kRingClampLow, kRingClampHigh);
+    y = std::clamp(centreY + radius * CMath::Sin(angle), kRingClampLow, kRingClampHigh);
+}
+
+constexpr int kRingPoints = 2 * (kRingSteps + 1);
+
+// Rows of a disc that run from the same left to the same right one under another.
+struct SpanRun {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+// The pixels a one-pixel line from each row's left to its right lights (the last one is left out),
+// as two triangles, so discs and rings share one stream of triangles.
+void AddRunQuad(const SpanRun& run, uint32_t colour, std::vector<ColourVertex>& vertices) {
+    const float left = static_cast<float>(run.left) - 0.5f;
+    const float right = static_cast<float>(run.right) - 0.5f;
+    const float top = static_cast<float>(run.top) - 0.5f;
+    const float bottom = static_cast<float>(run.bottom) - 0.5f;
+    const ColourVertex corners[4] = {{left, top, 0.0f, 1.0f, colour},
+                                     {right, top, 0.0f, 1.0f, colour},
+                                     {right, bottom, 0.0f, 1.0f, colour},
+                                     {left, bottom, 0.0f, 1.0f, colour}};
+    for (const int corner : {0, 1, 2, 0, 2, 3}) {
+        vertices.push_back(corners[corner]);
+    }
+}
+
+}  // namespace
+
+std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int radius, int factorX,
+                                                int factorY, int screenHeight) {
+    std::vector<CircleSpan> spans;
+    ForEachCircleSpan(centreX, centreY, radius, factorX, factorY, screenHeight, Scratch().halfWidths,
+                      [&](const CircleSpan& span) { spans.push_back(span); });
     return spans;
 }
 
 void CPrimitive::FillCircle(int centreX, int centreY, int radius, int factorX, int factorY, uint32_t colour) {
     int height = 0;
     CApplication::GetScreenSize(nullptr, &height);
-    // One draw call for the whole disc: the battle view fills hundreds of discs a frame.
-    std::vector<ColourVertex> lines;
-    for (const CircleSpan& span : CircleSpans(centreX, centreY, radius, factorX, factorY, height)) {
-        const auto y = static_cast<float>(span.y);
-        lines.push_back({static_cast<float>(span.left), y, 0.0f, 1.0f, colour});
-        lines.push_back({static_cast<float>(span.right), y, 0.0f, 1.0f, colour});
+    ShapeScratch& scratch = Scratch();
+    scratch.vertices.clear();
+    SpanRun run{};
+    bool anyRun = false;
+    ForEachCircleSpan(
+        centreX, centreY, radius, factorX, factorY, height, scratch.halfWidths, [&](const CircleSpan& span) {
+            if (anyRun && span.y == run.bottom && span.left == run.left && span.right == run.right) {
+                ++run.bottom;
+                return;
+            }
+            if (anyRun) {
+                AddRunQuad(run, colour, scratch.vertices);
+            }
+            run = SpanRun{span.left, span.right, span.y, span.y + 1};
+            anyRun = true;
+        });
+    if (anyRun) {
+        AddRunQuad(run, colour, scratch.vertices);
     }
-    DrawColoured(GL_LINES, lines.data(), static_cast<int>(lines.size()));
+    DrawColoured(GL_TRIANGLES, scratch.vertices.data(), static_cast<int>(scratch.vertices.size()));
 }
 
 std::vector<float> CPrimitive::RingPoints(float centreX, float centreY, float innerRadius,
                                           float outerRadius) {
-    std::vector<float> points;
-    points.reserve(4 * (kRingSteps + 1));
-    const auto clamp = [](float value) { return std::clamp(value, kRingClampLow, kRingClampHigh); };
-    for (int step = 0; step <= kRingSteps; ++step) {
-        const AngleUnit angle = step * (CMath::kFullTurn / kRingSteps);
-        const float cosine = CMath::Cos(angle);
-        const float sine = CMath::Sin(angle);
-        points.push_back(clamp(centreX + innerRadius * cosine));
-        points.push_back(clamp(centreY + innerRadius * sine));
-        points.push_back(clamp(centreX + outerRadius * cosine));
-        points.push_back(clamp(centreY + outerRadius * sine));
+    std::vector<float> points(2 * kRingPoints);
+    for (int index = 0; index < kRingPoints; ++index) {
+        RingPoint(centreX, centreY, innerRadius, outerRadius, index, points[2 * index],
+                  points[2 * index + 1]);
     }
     return points;
 }
 
 void CPrimitive::Ring(float centreX, float centreY, float innerRadius, float outerRadius, uint32_t colour) {
-    const std::vector<float> points = RingPoints(centreX, centreY, innerRadius, outerRadius);
-    std::vector<ColourVertex> strip;
-    strip.reserve(points.size() / 2);
-    for (size_t i = 0; i + 1 < points.size(); i += 2) {
-        strip.push_back({points[i], points[i + 1], 0.0f, 1.0f, colour});
+    std::array<ColourVertex, kRingPoints> strip;
+    for (int index = 0; index < kRingPoints; ++index) {
+        ColourVertex& vertex = strip[static_cast<size_t>(index)];
+        RingPoint(centreX, centreY, innerRadius, outerRadius, index, vertex.x, vertex.y);
+        vertex.z = 0.0f;
+        vertex.rhw = 1.0f;
+        vertex.colour = colour;
     }
-    DrawColoured(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size()));
+    DrawColoured(GL_TRIANGLE_STRIP, strip.data(), kRingPoints);
 }
 
 }  // namespace skarn::engine

@@ -9,6 +9,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 #include "engine/graphics/render_states.h"
+#include "engine/graphics/texture.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
 namespace skarn::engine {
@@ -102,6 +103,27 @@ struct StageCase {
 
 double Channel(uint32_t colour, int shift) {
     return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
+}
+
+TEST_F(StageProgramTest, TheGamesDrawingFindsItsProgramsBuiltWithTheDevice) {
+    CTexture* texture = CTexture::Create(16, 16, true);
+    texture->Fill(0xFFFFFFFF);
+    texture->Update();
+    const int built = CGraphics::GetProgramBuildCount();
+    const Rect source{0, 0, 16, 16};
+    // Sprites as the game draws them, with its alpha test, then without it, then shapes.
+    CGraphics::SetClientStartState();
+    for (const bool alphaTest : {true, false}) {
+        CGraphics::SetRenderState(RenderState::kAlphaTestEnable, alphaTest ? 1 : 0);
+        texture->Draw(Rect{0, 0, 16, 16}, 0.0f, source, 0xFFFFFFFF, kBlendAlpha);
+    }
+    CPrimitive::Begin(kBlendAlpha);
+    CPrimitive::FillBox(Rect{20, 0, 36, 16}, 0xFFFFFFFF);
+    CPrimitive::End();
+    EXPECT_EQ(RgbAt(8, 8), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(28, 8), 0xFFFFFFu);
+    EXPECT_EQ(CGraphics::GetProgramBuildCount(), built);
+    texture->Release();
 }
 
 TEST_F(StageProgramTest, EachOperationOfTheFirstStage) {
