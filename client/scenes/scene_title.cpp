@@ -132,7 +132,10 @@ void SceneTitle::ReceiveLoginResult(uint8_t result) {
     }
 }
 
-intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (replayList_ != nullptr && replayList_->Owns(dialog, message, lParam)) {
+        return replayList_->Procedure(dialog, message, wParam);
+    }
     switch (message) {
         case dialog::kInitDialog:
             InitialiseDialog(dialog);
@@ -147,6 +150,12 @@ intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr
             }
             if (dialog::LowWord(wParam) == title_dialog::kCancelButton) {
                 CApplication::Quit();
+                return 1;
+            }
+            if (dialog::LowWord(wParam) == title_dialog::kReplayButton) {
+                replayList_.reset();
+                replayList_ = std::make_unique<replay::ReplayListDialog>();
+                replayList_->Show(dialog);
                 return 1;
             }
             return 0;
