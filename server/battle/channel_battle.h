@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "common/protocol/opcodes.h"
+#include "common/protocol/messages.h"
 #include "server/battle/unit.h"
 #include "server/battle/unit_set.h"
 
@@ -37,6 +37,9 @@ public:
     virtual void SendToAll(std::span<const uint8_t> bytes) = 0;
     // Sends the bytes, in one send, to the participant at that index if there is one.
     virtual void SendTo(int participant, std::span<const uint8_t> bytes) = 0;
+    // SendTo for what one participant says to another: it waits for an entry or departure under way,
+    // so that it never reaches a newcomer before the introductions it answers.
+    virtual void ForwardTo(int participant, std::span<const uint8_t> bytes) { SendTo(participant, bytes); }
     // A message was refused for holding values that no real client sends.
     virtual void CountRefusal() = 0;
 };
@@ -59,10 +62,17 @@ public:
     CChannelBattle(const CChannelBattle&) = delete;
     CChannelBattle& operator=(const CChannelBattle&) = delete;
 
-    // One whole framed message of participant `sender` in this channel: Course 'm', Effect 'e',
-    // UnitSnapshot 'W', Attack 'd', CreateUnit 'u', SupplyRequest 'p'. Anything else, a short message
-    // or an index out of range is ignored.
+    // One whole framed message of participant `sender` in this channel, dispatched to the handler of
+    // its message below. Anything else, a short message or an index out of range is ignored.
     void HandleMessage(int sender, std::span<const uint8_t> message);
+
+    // The battle messages of participant `sender`, their indexes already in range.
+    void On(const protocol::Course& course, int sender);
+    void On(const protocol::Effect& effect, int sender);
+    void On(const protocol::UnitSnapshot& snapshot, int sender);
+    void On(const protocol::Attack& attack, int sender);
+    void On(const protocol::CreateUnit& create, int sender);
+    void On(const protocol::SupplyRequest& request, int sender);
 
     // The flagship of a playing team's entrant (already in its place): unit 0 is made at the team's
     // start point and its UnitCreated + Course pair goes to every participant in one send.
@@ -88,12 +98,6 @@ public:
     CUnitBase& Base(int team);
 
 private:
-    void OnCourse(int sender, std::span<const uint8_t> message);
-    void OnEffect(std::span<const uint8_t> message);
-    void OnUnitSnapshot(int sender, std::span<const uint8_t> message);
-    void OnAttack(int sender, std::span<const uint8_t> message);
-    void OnCreateUnit(int sender, std::span<const uint8_t> message);
-    void OnSupplyRequest(int sender, std::span<const uint8_t> message);
     void Create(int sender, const BattleMember& member, int unit, int count);
     void SendUnitCount(int owner, int unit, int count);
     bool TeamPlays(int team) const;

@@ -15,10 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "client/scenes/channel_dialogs.h"
+#include "client/scenes/lobby_dialog.h"
+#include "client/scenes/title_dialog.h"
+#include "common/protocol/opcodes.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/support/server_process.h"
 
 namespace {
+
+namespace channel_dialogs = skarn::client::channel_dialogs;
+namespace lobby = skarn::client::lobby_dialog;
+namespace title = skarn::client::title_dialog;
+namespace weapon = skarn::protocol::weapon;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -31,16 +40,19 @@ constexpr char kBotProgram[] = SKARN_BIN_DIR "/skarn-bot";
 constexpr int kBots = 19;
 constexpr int kFirstEnemy = 0;
 constexpr int kLastEnemy = 14;
-constexpr int kTeamDButton = 1060;
+constexpr int kTeamDButton = channel_dialogs::kTeamButtons[3];
 constexpr int kFieldCentre = 3000;
 constexpr auto kEntryTime = 90s;
 
 // The entry dialog's weapon boxes to click, from the default beam and missile, for each pair; all
 // six real weapons over the three.
+constexpr int Box(int weaponType) {
+    return channel_dialogs::kWeaponBoxes[weaponType];
+}
 const std::vector<std::vector<int>> kWeaponPairs = {
-    {},                        // beam, missile
-    {1046, 1056, 1055, 1062},  // railgun, ECM
-    {1046, 1056, 1061, 1063},  // bomb, supply
+    {},  // the default beam and missile
+    {Box(weapon::kBeam), Box(weapon::kMissile), Box(weapon::kRailgun), Box(weapon::kEcm)},
+    {Box(weapon::kBeam), Box(weapon::kMissile), Box(weapon::kBomb), Box(weapon::kSupply)},
 };
 
 std::vector<int> Numbers(const std::string& answer) {
@@ -89,20 +101,21 @@ public:
     }
 
     bool Login() {
-        return !Failed(Do("waitdialog title")) && !Failed(Do("click title 1002")) &&
-               !Failed(Do("type Soaker")) && !Failed(Do("enter")) && !Failed(Do("waitscene lobby")) &&
-               !Failed(Do("waitdialog lobby"));
+        return !Failed(Do("waitdialog title")) &&
+               !Failed(Do("click title " + std::to_string(title::kNameBox))) && !Failed(Do("type Soaker")) &&
+               !Failed(Do("enter")) && !Failed(Do("waitscene lobby")) && !Failed(Do("waitdialog lobby"));
     }
 
     bool Enter(const std::vector<int>& boxes) {
-        if (Failed(Do("click lobby 1026")) || Failed(Do("waitdialog enter"))) {
+        if (Failed(Do("click lobby " + std::to_string(lobby::EnterButton(0)))) ||
+            Failed(Do("waitdialog enter"))) {
             return false;
         }
         Do("click enter " + std::to_string(kTeamDButton));
         for (int box : boxes) {
             Do("click enter " + std::to_string(box));
         }
-        Do("click enter 1");
+        Do("click enter " + std::to_string(channel_dialogs::kOkButton));
         if (Failed(Do("waitgone lobby"))) {
             return false;
         }

@@ -16,20 +16,22 @@ namespace fs = std::filesystem;
 
 constexpr char kDriverProgram[] = SKARN_BUILD_DIR "/tests/lobby_e2e_client";
 
-void PrepareFolder(const fs::path& folder, uint16_t port, const fs::path& driver) {
+void PrepareFolder(const fs::path& folder, uint16_t port, const fs::path& driver,
+                   const std::string& configLines) {
     fs::copy_file(driver.empty() ? fs::path(kDriverProgram) : driver, folder / "Skarn");
     for (const char* data : {"img", "snd", "bgm"}) {
         fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / data, folder / data);
     }
-    std::ofstream(folder / "config.ini") << "[Config]\nLanguage=0\nSound=0\n"
-                                         << "[Music]\nTitleMusic=\nLobbyMusic=\nBattleMusic=\n"
+    std::ofstream(folder / "config.ini") << "[Config]\nSound=0\n"
+                                         << configLines << "[Music]\nTitleMusic=\nLobbyMusic=\nBattleMusic=\n"
                                          << "[ServerList]\nServer0=127.0.0.1:" << port << "\n";
 }
 
 }  // namespace
 
-LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots, const fs::path& driver) {
-    PrepareFolder(folder_.Path(), serverPort, driver);
+LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots,
+                                       const fs::path& driver, const std::string& configLines) {
+    PrepareFolder(folder_.Path(), serverPort, driver, configLines);
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) {

@@ -20,9 +20,9 @@ namespace skarn::test {
 class LobbyClientProcess {
 public:
     // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
-    // driver program than the lobby's.
+    // driver program than the lobby's. configLines: more [Config] keys, one "Key=value" a line.
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
-                       const std::filesystem::path& driver = {});
+                       const std::filesystem::path& driver = {}, const std::string& configLines = {});
     ~LobbyClientProcess();
     LobbyClientProcess(const LobbyClientProcess&) = delete;
     LobbyClientProcess& operator=(const LobbyClientProcess&) = delete;

@@ -17,19 +17,26 @@
 
 #include "client/scenes/scene_lobby.h"
 #include "client/scenes/scene_title.h"
+#include "client/shell/client_config.h"
 #include "client/shell/game_main.h"
+#include "client/shell/net_client.h"
+#include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/text/encoding.h"
+#include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
+#include "engine/app/window_scaling.h"
 #include "engine/dialog/dialog_host.h"
 #include "engine/dialog/dialog_renderer.h"
 #include "engine/dialog/dialog_state.h"
 #include "engine/graphics/graphics.h"
 
 using skarn::client::currentScene;
+using skarn::client::FrameThreadNetworkWaits;
 using skarn::client::GameInit;
 using skarn::client::GameMain;
+using skarn::client::NetClient;
 using skarn::client::Scene;
 using skarn::client::SceneLobby;
 using skarn::client::SceneTitle;
@@ -41,6 +48,9 @@ namespace {
 
 // Frames a wait may take before it fails (the loop runs at 60 frames per second).
 constexpr int kWaitFrames = 900;
+
+// Passes of the message pump, the frame loop's and a box's alike.
+std::atomic<uint64_t> pumpedFrames{0};
 
 class Commands {
 public:
@@ -127,16 +137,27 @@ std::string SceneName() {
     return "other";
 }
 
+// The window point that shows a point of the game's picture, as a user aims at it in a scaled window.
+SDL_Point InWindow(float x, float y) {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    const SDL_Rect rect = skarn::engine::PictureRectInWindow(
+        skarn::engine::GetSdlWindow(), width, height, {static_cast<int>(x), static_cast<int>(y), 1, 1});
+    return {rect.x, rect.y};
+}
+
 void PushMouse(uint32_t type, float x, float y) {
     SDL_Event event{};
     event.type = type;
+    const SDL_Point at = InWindow(x, y);
     if (type == SDL_MOUSEMOTION) {
-        event.motion.x = static_cast<int>(x);
-        event.motion.y = static_cast<int>(y);
+        event.motion.x = at.x;
+        event.motion.y = at.y;
     } else {
         event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(x);
-        event.button.y = static_cast<int>(y);
+        event.button.x = at.x;
+        event.button.y = at.y;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
     }
@@ -334,6 +355,16 @@ Step Parse(const std::string& line) {
             },
             name);
     }
+    if (verb == "window") {
+        return Waiting(
+            [] {
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(skarn::engine::GetSdlWindow(), &width, &height);
+                return std::optional(std::to_string(width) + "x" + std::to_string(height));
+            },
+            "no window");
+    }
     if (verb == "scene" || verb == "waitscene") {
         std::string wanted;
         words >> wanted;
@@ -343,6 +374,21 @@ Step Parse(const std::string& line) {
                 return wanted.empty() || name == wanted ? std::optional(name) : std::nullopt;
             },
             "scene is " + SceneName());
+    }
+    if (verb == "netstats") {
+        // Waits of the frame loop for the network, and the silence that last lost the server.
+        return [](int) {
+            Reply("ok " + std::to_string(FrameThreadNetworkWaits()) + " " +
+                  std::to_string(NetClient().LastLostSilence()));
+            return true;
+        };
+    }
+    if (verb == "frames") {
+        return [](int) {
+            Reply("ok " + std::to_string(pumpedFrames.load()) + " " +
+                  std::to_string(skarn::MillisecondClock()));
+            return true;
+        };
     }
     if (verb == "quit") {
         return [](int) {
@@ -367,6 +413,7 @@ struct Driver {
 };
 
 void DriveOneFrame(Driver& driver) {
+    pumpedFrames.fetch_add(1);
     if (!driver.step) {
         auto line = TheCommands().Pop();
         if (!line) {
@@ -385,6 +432,17 @@ void DriveOneFrame(Driver& driver) {
     }
 }
 
+// The game's start, with the window at [Config] WindowScale even where the display is smaller (the
+// offscreen driver's is 1024 × 768), so a scaled window can be driven there.
+void OpenAtTheConfiguredScale() {
+    GameInit();
+    const int scale = skarn::client::ReadWindowSettings().scale;
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    CApplication::SetWindowSize(width * scale, height * scale);
+}
+
 // The Skarn program with the scripted user on standard input.
 int RunScriptedClient(Parser extension) {
     std::thread reader([] {
@@ -398,7 +456,7 @@ int RunScriptedClient(Parser extension) {
     reader.detach();
     static Driver driver;
     driver.extension = extension;
-    return CApplication::Run(nullptr, GameInit, [] {
+    return CApplication::Run(nullptr, OpenAtTheConfiguredScale, [] {
         skarn::engine::AddPumpCallback([] { DriveOneFrame(driver); });
         Reply("ready");
         GameMain();

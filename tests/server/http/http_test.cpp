@@ -14,7 +14,6 @@
 namespace skarn::test {
 namespace {
 
-namespace op = protocol::opcode;
 using nlohmann::json;
 
 constexpr char kToken[] = "0123456789abcdef-token";
@@ -60,12 +59,15 @@ TEST_F(HttpTest, StatusShowsTheLobbyAndChannelsWithNamesInUtf8) {
     auto creator = LoggedInClient(port_, "creator");
     auto watcher = LoggedInClient(port_, "watcher");
     creator->Send(ChannelRequest(2, Cp932("第三水域"), {Cp932("赤軍"), "Blue", "", ""}, "secret"));
-    ASSERT_TRUE(watcher->WaitFor(op::kChannelInfo));
+    ASSERT_TRUE(watcher->WaitFor(protocol::ChannelInfo::kOpcode));
     creator->Send(EntryRequest(2, 1, "secret"));
-    ASSERT_TRUE(creator->WaitFor(op::kEnterAccepted));
-    UntilEcho(*watcher, "entered");
-
-    const json status = Status();
+    ASSERT_TRUE(creator->WaitFor(protocol::EnterAccepted::kOpcode));
+    // The creator leaves the lobby on his own thread, maybe only after the acceptance went out.
+    json status = Status();
+    for (int wait = 0; wait < 500 && status["lobby"] != 1; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        status = Status();
+    }
     EXPECT_EQ(status["version"], "0.357c");
     EXPECT_TRUE(status["uptime_s"].is_number_integer());
     EXPECT_EQ(status["open"], true);
