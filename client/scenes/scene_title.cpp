@@ -24,10 +24,25 @@ using dialog::DialogHost;
 
 constexpr char kErrorCaption[] = "Error";
 
+// The server and name of the program's last attempt.
+struct LastAttempt {
+    std::mutex lock;
+    std::string server;
+    std::string name;
+};
+
+LastAttempt& Remembered() {
+    static LastAttempt last;
+    return last;
+}
+
 }  // namespace
 
 SceneTitle::SceneTitle(CNetClient& net, std::string configFile)
-    : Scene(kTitleMusicKey), net_(net), configFile_(std::move(configFile)) {
+    : Scene(kTitleMusicKey),
+      net_(net),
+      configFile_(std::move(configFile)),
+      attemptTimeout_(static_cast<uint32_t>(ReadConnectTimeout(configFile_))) {
     dialogWindow_ = DialogHost().Create(title_dialog::Template(), dialog::kNoDialog, SceneDialogProc);
     attemptStartTime_.store(kNoAttempt, std::memory_order_release);
     sceneSwitchInProgress.store(0, std::memory_order_release);
@@ -39,13 +54,26 @@ SceneTitle::~SceneTitle() {
 
 void SceneTitle::Update() {
     uint32_t start = attemptStartTime_.load(std::memory_order_acquire);
-    if (start == kNoAttempt ||
-        frameTime.load(std::memory_order_acquire) - start < kAttemptTimeoutMilliseconds) {
+    if (start == kNoAttempt || frameTime.load(std::memory_order_acquire) - start < attemptTimeout_) {
         return;
     }
     if (attemptStartTime_.compare_exchange_strong(start, kNoAttempt, std::memory_order_acq_rel)) {
+        // Closed before the box: the server drops the player now, and no lost-server box can follow.
+        net_.Disconnect();
         ReportFailure(text::kConnectionFailed.c_str());
     }
+}
+
+void SceneTitle::OnServerLost() {
+    EndAttempt();
+}
+
+void SceneTitle::ForgetLastAttempt() {
+    LastAttempt& last = Remembered();
+    std::lock_guard lock(last.lock);
+    last.server.clear();
+    last.name.clear();
+    titleAfterLostServer.store(false);
 }
 
 void SceneTitle::Draw() {
@@ -150,10 +178,20 @@ void SceneTitle::InitialiseDialog(dialog::Handle dialog) {
     dialog::CDialogHost& host = DialogHost();
     host.SetCaption(dialog, kClientTitle);
     savedInputBoxProc_ = host.SetFilter(dialog, title_dialog::kNameBox, SceneInputBoxProc);
+    const bool offerLastAttempt = titleAfterLostServer.exchange(false);
+    LastAttempt& last = Remembered();
+    std::lock_guard lock(last.lock);
+    int selection = 0;
     for (const std::string& server : ReadServerList(configFile_)) {
-        host.AddRow(dialog, title_dialog::kServerList, server);
+        const int row = host.AddRow(dialog, title_dialog::kServerList, server);
+        if (offerLastAttempt && server == last.server && selection == 0) {
+            selection = row;
+        }
     }
-    host.SetSelection(dialog, title_dialog::kServerList, 0);
+    host.SetSelection(dialog, title_dialog::kServerList, selection);
+    if (offerLastAttempt) {
+        host.SetText(dialog, title_dialog::kNameBox, last.name);
+    }
 }
 
 void SceneTitle::StartAttempt() {
@@ -168,9 +206,16 @@ void SceneTitle::StartAttempt() {
         EnableInput();
         return;
     }
+    const std::string server = host.GetText(dialogWindow_, title_dialog::kServerList);
     {
         std::lock_guard lock(nameLock_);
         loginName_ = std::string(CText::Cut(name, title_dialog::kMaxNameBytes));
+    }
+    {
+        LastAttempt& last = Remembered();
+        std::lock_guard lock(last.lock);
+        last.server = server;
+        last.name = name;
     }
     uint32_t now = frameTime.load(std::memory_order_acquire);
     if (now == kNoAttempt) {
@@ -178,7 +223,7 @@ void SceneTitle::StartAttempt() {
     }
     // Pending before the connection exists, so the greeting always finds the attempt.
     attemptStartTime_.store(now, std::memory_order_release);
-    if (!net_.Connect(host.GetText(dialogWindow_, title_dialog::kServerList))) {
+    if (!net_.Connect(server)) {
         attemptStartTime_.store(kNoAttempt, std::memory_order_release);
         EnableInput();
         return;

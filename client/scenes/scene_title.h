@@ -13,12 +13,10 @@ namespace skarn::client {
 
 // The first scene: the connection dialog with the server list and the player's name. It connects,
 // answers the server's greeting with the login and hands over to the lobby, or says why the attempt
-// failed and lets the player try again.
+// failed and lets the player try again. The title that follows a lost server offers the server and
+// the name of the last attempt.
 class SceneTitle final : public Scene {
 public:
-    // How long an attempt waits for the login result.
-    static constexpr uint32_t kAttemptTimeoutMilliseconds = 2000;
-
     explicit SceneTitle(CNetClient& net = NetClient(), std::string configFile = kClientConfigFile);
     ~SceneTitle() override;
 
@@ -29,6 +27,12 @@ public:
     intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
                           intptr_t lParam) override;
+    void OnServerLost() override;
+
+    // How long an attempt waits for the login result ([Config] ConnectTimeout).
+    uint32_t AttemptTimeout() const { return attemptTimeout_; }
+    // The program's start: no attempt to remember.
+    static void ForgetLastAttempt();
 
     dialog::Handle DialogWindow() const { return dialogWindow_; }
     bool AttemptPending() const { return attemptStartTime_.load(std::memory_order_acquire) != kNoAttempt; }
@@ -40,13 +44,15 @@ private:
     void StartAttempt();
     // Ends the pending attempt; false when there was none (another path ended it first).
     bool EndAttempt();
-    // One box per failed attempt; then the connection goes and the controls take input again.
+    // One box per failed attempt, then the controls take input again; a refusal keeps the
+    // connection until the box is answered, a time-out closes it before the box.
     void ReportFailure(const char* text);
     void EnableInput();
     void ReceiveLoginResult(uint8_t result);
 
     CNetClient& net_;
     std::string configFile_;
+    uint32_t attemptTimeout_;
     dialog::Handle dialogWindow_ = dialog::kNoDialog;
     dialog::Procedure savedInputBoxProc_ = nullptr;
     // Written by the main thread and the network thread.

@@ -11,6 +11,23 @@ int ReadLanguageSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Language", 0);
 }
 
+namespace {
+
+int ReadPositive(const std::string& file, const char* key, int fallback) {
+    const int value = CProfile::Load(file).GetInt("Config", key, fallback);
+    return value > 0 ? value : fallback;
+}
+
+}  // namespace
+
+int ReadConnectTimeout(const std::string& file) {
+    return ReadPositive(file, "ConnectTimeout", kDefaultConnectTimeoutMilliseconds);
+}
+
+int ReadLinkTimeout(const std::string& file) {
+    return ReadPositive(file, "LinkTimeout", kDefaultLinkTimeoutSeconds);
+}
+
 int ReadSoundSetting(const std::string& file) {
     return CProfile::Load(file).GetInt("Config", "Sound", 0);
 }

@@ -22,6 +22,14 @@ inline constexpr char kBattleMusicKey[] = "BattleMusic";
 
 // [Config] Language: 0 Japanese, anything else English.
 int ReadLanguageSetting(const std::string& file = kClientConfigFile);
+// [Config] ConnectTimeout: how long a login attempt waits for its result, in milliseconds; a value
+// below 1 takes the default.
+inline constexpr int kDefaultConnectTimeoutMilliseconds = 8000;
+int ReadConnectTimeout(const std::string& file = kClientConfigFile);
+// [Config] LinkTimeout: how long, in seconds, the server may send nothing at all (or take nothing of
+// what the client sends) before the client counts it as lost; a value below 1 takes the default.
+inline constexpr int kDefaultLinkTimeoutSeconds = 5;
+int ReadLinkTimeout(const std::string& file = kClientConfigFile);
 // [Config] Sound: non-zero plays the battle's effect sounds.
 int ReadSoundSetting(const std::string& file = kClientConfigFile);
 // [Config] Record: non-zero (the default) records every battle into a replay file.

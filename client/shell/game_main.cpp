@@ -33,6 +33,7 @@ using engine::CFontBuffer;
 using engine::CGraphics;
 using engine::CSurface;
 namespace DeviceFlags = engine::DeviceFlags;
+namespace MessageBoxStyle = engine::MessageBoxStyle;
 namespace WindowMessage = engine::WindowMessage;
 
 namespace {
@@ -81,6 +82,23 @@ void StoreWheel(uintptr_t wParam, intptr_t) {
     GameInput().SetWheelLatch(-static_cast<int16_t>(static_cast<uint16_t>((wParam >> 16) & 0xFFFF)));
 }
 
+// The network thread lost the server and closed the connection: one box, then the title again, with
+// the server and the name of the last attempt.
+void ReturnToTitleIfServerLost() {
+    if (!NetClient().TakeLostServer()) {
+        return;
+    }
+    if (Scene* scene = currentScene.load(std::memory_order_acquire)) {
+        scene->OnServerLost();
+    }
+    CApplication::ShowMessage(MessageBoxStyle::kOk, skarn::text::kDisconnectedCaption.c_str(), "%s",
+                              skarn::text::kDisconnectedFromServer.c_str());
+    if (!CApplication::IsQuitRequested()) {
+        titleAfterLostServer.store(true);
+        pendingSceneId.store(kSceneTitle, std::memory_order_release);
+    }
+}
+
 template <typename Resource>
 void Release(Resource*& resource) {
     if (resource != nullptr) {
@@ -126,6 +144,7 @@ void GameInit() {
                              DeviceFlags::kMusic);
     skarn::text::SetLanguage(ReadLanguageSetting() != 0 ? skarn::text::Language::kEnglish
                                                         : skarn::text::Language::kJapanese);
+    NetClient().SetLinkTimeout(static_cast<uint32_t>(ReadLinkTimeout()) * 1000);
     const WindowSettings window = ReadWindowSettings();
     CApplication::SetWindowScale(window.scale);
     CApplication::SetFullscreen(window.fullscreen);
@@ -152,10 +171,12 @@ void RunFrame() {
         }
         CGraphics::EndScene();
     }
+    ReturnToTitleIfServerLost();
     SwitchSceneIfRequested();
 }
 
 void GameMain() {
+    MarkFrameThread();
     dialog::AttachDialogHost();
     CFontBuffer* hudCharacters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
     hudFont = CFontSprite::Create(hudCharacters, kHudFontCharactersPerFrame, false, kGothicFace, kHudFontSize,

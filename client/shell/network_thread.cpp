@@ -6,17 +6,14 @@
 #include <thread>
 
 #include "client/shell/net_client.h"
-#include "common/text/text_table.h"
-#include "engine/app/application.h"
 
 namespace skarn::client {
-
-using engine::CApplication;
-namespace MessageBoxStyle = engine::MessageBoxStyle;
 
 namespace {
 
 std::atomic<uint8_t> networkThreadQuit{0};
+std::atomic<std::thread::id> frameThread{};
+std::atomic<uint64_t> frameThreadNetworkWaits{0};
 
 struct NetworkThread {
     std::thread thread;
@@ -37,12 +34,8 @@ void ReceiveLoop() {
         state.resumed.wait(lock, [&] { return state.running; });
     }
     while (!NetworkThreadQuitRequested()) {
-        if (!NetClient().ReceiveOnce()) {
-            CApplication::ShowMessage(MessageBoxStyle::kOk, skarn::text::kDisconnectedCaption.c_str(), "%s",
-                                      skarn::text::kDisconnectedFromServer.c_str());
-            CApplication::Quit();
-            return;
-        }
+        // A lost server is closed already and waits for the frame loop (CNetClient::TakeLostServer).
+        NetClient().ReceiveOnce();
     }
 }
 
@@ -75,6 +68,22 @@ void StopNetworkThread() {
     if (state.thread.joinable()) {
         state.thread.join();
     }
+}
+
+void MarkFrameThread() {
+    frameThread.store(std::this_thread::get_id());
+}
+
+bool OnFrameThread() {
+    return frameThread.load() == std::this_thread::get_id();
+}
+
+void CountFrameThreadNetworkWait() {
+    frameThreadNetworkWaits.fetch_add(1);
+}
+
+uint64_t FrameThreadNetworkWaits() {
+    return frameThreadNetworkWaits.load();
 }
 
 }  // namespace skarn::client

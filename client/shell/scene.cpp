@@ -34,6 +34,9 @@ std::atomic<bool> sceneChanging{false};
 // scene over by asking for a switch itself).
 void BeginSceneChange() {
     sceneChanging.store(true);
+    if (sceneInReceive.load() != nullptr && OnFrameThread()) {
+        CountFrameThreadNetworkWait();
+    }
     while (sceneInReceive.load() != nullptr) {
         skarn::SleepMilliseconds(kScenePassPollMilliseconds);
     }
@@ -71,6 +74,7 @@ std::array<SceneFactory, kSceneIds>& Factories() {
 std::atomic<Scene*> currentScene{nullptr};
 std::atomic<int> pendingSceneId{kNoSceneChange};
 std::atomic<uint8_t> sceneSwitchInProgress{0};
+std::atomic<bool> titleAfterLostServer{false};
 std::atomic<uint32_t> frameTime{0};
 CAudio* currentMusic = nullptr;
 CFontSprite* hudFont = nullptr;
@@ -108,6 +112,7 @@ intptr_t Scene::CreateDialogProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) 
 intptr_t Scene::EnterDialogProc(dialog::Handle, uint32_t, uintptr_t, intptr_t) {
     return 0;
 }
+void Scene::OnServerLost() {}
 
 intptr_t SceneDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     Scene* scene = currentScene.load(std::memory_order_acquire);

@@ -59,6 +59,9 @@ public:
                                       intptr_t lParam);
     virtual intptr_t EnterDialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
                                      intptr_t lParam);
+    // Main thread: the connection to the server was lost and the disconnect box follows; the title
+    // ends its attempt here so that no box of its own follows that one.
+    virtual void OnServerLost();
 };
 
 // The four procedures that scenes hand to the dialog host: each forwards to the operation of
@@ -95,6 +98,9 @@ extern std::atomic<Scene*> currentScene;
 extern std::atomic<int> pendingSceneId;
 // Set by the network thread when it requests a switch; cleared once the new scene is built.
 extern std::atomic<uint8_t> sceneSwitchInProgress;
+// Set when the frame loop goes back to the title after losing the server: the title built next
+// offers the server and name of the last attempt, and clears it.
+extern std::atomic<bool> titleAfterLostServer;
 // The millisecond clock, sampled once per frame before the scene's update.
 extern std::atomic<uint32_t> frameTime;
 extern CAudio* currentMusic;

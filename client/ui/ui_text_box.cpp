@@ -104,6 +104,7 @@ void UITextBox::DrawCompositionAndCaret(int& penX, int top) {
     if (caret != lastDrawnCaret) {
         blink = 0;
     }
+    CTextInput::PlaceCandidateWindow(penX + kCaretOffset, textTop, top + kCaretBottom - textTop);
     if (blink < kCaretShownFrames) {
         const auto caretX = static_cast<float>(penX + kCaretOffset);
         CPrimitive::Begin(kBlendAlpha);

@@ -361,6 +361,9 @@ bool PumpMessages() {
         if (!consumed) {
             TranslateEvent(event);
         }
+        if (event.type == SDL_TEXTEDITING_EXT) {
+            SDL_free(event.editExt.text);
+        }
         if (app.quitPosted) {
             app.running = false;
         }
@@ -537,6 +540,8 @@ bool CApplication::CreateWindowAndDevices() {
     app.quitPosted = false;
     app.exitCode = 0;
     app.pacer.Restart();
+    // Long compositions arrive whole instead of cut into pieces.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         ReportStartFailure(skarn::text::kVideoStartFailed);
         return false;

@@ -46,6 +46,15 @@ PictureBox PictureBoxInWindow(SDL_Window* window, int pictureWidth, int pictureH
     return FitPicture(pictureWidth, pictureHeight, width, height);
 }
 
+SDL_Rect PictureRectInWindow(SDL_Window* window, int pictureWidth, int pictureHeight, const SDL_Rect& rect) {
+    const PictureBox box = PictureBoxInWindow(window, pictureWidth, pictureHeight);
+    const PicturePoint topLeft = PictureToWindow(box, pictureWidth, pictureHeight, rect.x, rect.y);
+    const PicturePoint bottomRight =
+        PictureToWindow(box, pictureWidth, pictureHeight, rect.x + rect.w, rect.y + rect.h);
+    return {topLeft.x, topLeft.y, std::max(bottomRight.x - topLeft.x, 1),
+            std::max(bottomRight.y - topLeft.y, 1)};
+}
+
 bool MapMouseEventToPicture(SDL_Event& event, SDL_Window* window, int pictureWidth, int pictureHeight) {
     Sint32* x = nullptr;
     Sint32* y = nullptr;

@@ -21,6 +21,9 @@ void ToggleFullscreen(SDL_Window* window);
 // Where the picture is in the window, in the window's own coordinates (those of mouse events).
 PictureBox PictureBoxInWindow(SDL_Window* window, int pictureWidth, int pictureHeight);
 
+// A rectangle of the picture (x, y, width, height) in the window's coordinates.
+SDL_Rect PictureRectInWindow(SDL_Window* window, int pictureWidth, int pictureHeight, const SDL_Rect& rect);
+
 // Rewrites a mouse event's position into picture pixels. A press on a bar goes nowhere (false: drop
 // it); motion and releases over a bar are held to the picture's edge.
 bool MapMouseEventToPicture(SDL_Event& event, SDL_Window* window, int pictureWidth, int pictureHeight);

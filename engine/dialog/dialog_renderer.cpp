@@ -23,6 +23,7 @@
 #include "engine/app/virtual_keys.h"
 #include "engine/dialog/dialog_font.h"
 #include "engine/dialog/dialog_state.h"
+#include "engine/input/text_input.h"
 
 namespace skarn::engine {
 
@@ -720,6 +721,11 @@ bool PassTypedText(const char* utf8) {
     return filtered || io.WantCaptureKeyboard || io.WantTextInput;
 }
 
+// The focused edit's caret, in the picture's pixels.
+void PlaceCandidateWindowAtCaret(int x, int y) {
+    CTextInput::PlaceCandidateWindow(x, y, static_cast<int>(kDialogFontPixels));
+}
+
 // Pasted text, transliterated like typed text; kept until the next paste as the widget expects.
 const char* TransliteratedClipboardText(void*) {
     static std::string pasted;
@@ -752,6 +758,7 @@ void AttachRenderer(SDL_Window* window, void* glContext, std::function<bool()> f
     LoadDialogFont();
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
     io.GetClipboardTextFn = TransliteratedClipboardText;
+    io.ImeSetInputScreenPosFn = PlaceCandidateWindowAtCaret;
     ImGui_ImplOpenGL3_Init("#version 330");
     renderer.attached = true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app/application.h"
+#include "engine/app/window_scaling.h"
 #include "engine/input/clipboard.h"
 #include "engine/input/cp932_conversion.h"
 #include "engine/input/input_events.h"
@@ -33,6 +35,7 @@ struct TextInputState {
     bool directKeys = false;
     CTextEditor editor;
     Composition composition;
+    SDL_Rect candidateWindow{};
 };
 
 TextInputState& State() {
@@ -44,15 +47,14 @@ bool Editable() {
     return State().window != nullptr && State().editor.GetAttached() != nullptr;
 }
 
-void SetComposition(const SDL_TextEditingEvent& editing) {
-    const input::ConvertedText converted = input::ConvertUtf8ToCp932(editing.text);
+// The composition's text with its target clause (start and length in characters).
+void SetComposition(const char* utf8, int start, int length) {
+    const input::ConvertedText converted = input::ConvertUtf8ToCp932(utf8 != nullptr ? utf8 : "");
     Composition& composition = State().composition;
     composition.text = converted.cp932;
-    composition.targetStart = converted.OffsetOfCharacter(editing.start);
+    composition.targetStart = converted.OffsetOfCharacter(start);
     composition.targetLength =
-        editing.length > 0
-            ? converted.OffsetOfCharacter(editing.start + editing.length) - composition.targetStart
-            : 0;
+        length > 0 ? converted.OffsetOfCharacter(start + length) - composition.targetStart : 0;
     composition.cursor = composition.targetStart;
 }
 
@@ -153,6 +155,7 @@ void StopTextInput() {
     State().directKeys = false;
     State().editor.Detach();
     State().composition = {};
+    State().candidateWindow = {};
 }
 
 void HandleTextEvent(const SDL_Event& event) {
@@ -167,7 +170,11 @@ void HandleTextEvent(const SDL_Event& event) {
             }
             break;
         case SDL_TEXTEDITING:
-            SetComposition(event.edit);
+            SetComposition(event.edit.text, event.edit.start, event.edit.length);
+            break;
+        // A composition too long for the short event arrives whole in the extended one.
+        case SDL_TEXTEDITING_EXT:
+            SetComposition(event.editExt.text, event.editExt.start, event.editExt.length);
             break;
         case SDL_KEYDOWN:
             HandleEditingKey(event.key);
@@ -182,7 +189,28 @@ void HandleTextEvent(const SDL_Event& event) {
     }
 }
 
+SDL_Rect PlacedCandidateWindow() {
+    return State().candidateWindow;
+}
+
 }  // namespace input
+
+void CTextInput::PlaceCandidateWindow(int x, int y, int height) {
+    SDL_Window* window = State().window;
+    if (window == nullptr) {
+        return;
+    }
+    int width = 0;
+    int pictureHeight = 0;
+    CApplication::GetScreenSize(&width, &pictureHeight);
+    const SDL_Rect rect = PictureRectInWindow(window, width, pictureHeight, {x, y, 1, std::max(height, 1)});
+    SDL_Rect& placed = State().candidateWindow;
+    // The input method is told only when the place changes, not every frame.
+    if (rect.x != placed.x || rect.y != placed.y || rect.w != placed.w || rect.h != placed.h) {
+        placed = rect;
+        SDL_SetTextInputRect(&placed);
+    }
+}
 
 void CTextInput::Attach(char* buffer, int maxLength, int* cursor, int* anchor) {
     input::FollowWindow();

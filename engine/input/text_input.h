@@ -30,6 +30,10 @@ public:
     // Byte offset of the input method's cursor in the composition.
     static int GetCompositionCursor();
 
+    // Puts the input method's candidate window at a caret of the given height (screen pixels of the
+    // game's picture); the frame maps it into the window as the picture is scaled.
+    static void PlaceCandidateWindow(int x, int y, int height);
+
     static void InsertChar(unsigned char byte);
     static void Backspace();
     static void Delete();

@@ -14,4 +14,7 @@ void StopTextInput();
 // Text, editing (composition) and the editing keys; other events are ignored.
 void HandleTextEvent(const SDL_Event& event);
 
+// Where the candidate window was last placed, in window coordinates; empty (all 0) before.
+SDL_Rect PlacedCandidateWindow();
+
 }  // namespace skarn::engine::input

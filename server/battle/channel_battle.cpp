@@ -157,7 +157,7 @@ void CChannelBattle::OnUnitSnapshot(int sender, std::span<const uint8_t> message
     }
     Bytes forward(message.begin(), message.end());
     forward[1] = static_cast<uint8_t>(sender);
-    channel_.SendTo(addressee, forward);
+    channel_.ForwardTo(addressee, forward);
 }
 
 void CChannelBattle::OnAttack(int sender, std::span<const uint8_t> message) {

@@ -37,6 +37,9 @@ public:
     virtual void SendToAll(std::span<const uint8_t> bytes) = 0;
     // Sends the bytes, in one send, to the participant at that index if there is one.
     virtual void SendTo(int participant, std::span<const uint8_t> bytes) = 0;
+    // SendTo for what one participant says to another: it waits for an entry or departure under way,
+    // so that it never reaches a newcomer before the introductions it answers.
+    virtual void ForwardTo(int participant, std::span<const uint8_t> bytes) { SendTo(participant, bytes); }
     // A message was refused for holding values that no real client sends.
     virtual void CountRefusal() = 0;
 };

@@ -176,4 +176,11 @@ void CChannel::SendTo(int participant, std::span<const uint8_t> bytes) {
     }
 }
 
+void CChannel::ForwardTo(int participant, std::span<const uint8_t> bytes) {
+    // A snapshot answers a newcomer's introduction; let through before the entry has sent the
+    // newcomer its member list, the newcomer's introduction of the sender would reset its units.
+    std::lock_guard lock(lock_);
+    SendTo(participant, bytes);
+}
+
 }  // namespace skarn::server

@@ -49,6 +49,7 @@ public:
     std::optional<BattleMember> Member(int participant) const override;
     void SendToAll(std::span<const uint8_t> bytes) override;
     void SendTo(int participant, std::span<const uint8_t> bytes) override;
+    void ForwardTo(int participant, std::span<const uint8_t> bytes) override;
     void CountRefusal() override;
 
 private:

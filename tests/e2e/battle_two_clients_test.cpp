@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "client/scenes/lobby_dialog.h"
 #include "client/scenes/title_dialog.h"
 #include "common/protocol/opcodes.h"
+#include "tests/e2e/battle_steps.h"
 #include "tests/e2e/lobby_client_process.h"
 #include "tests/e2e/replay_samples.h"
 #include "tests/support/server_process.h"
@@ -27,8 +27,12 @@ namespace lobby = skarn::client::lobby_dialog;
 namespace title = skarn::client::title_dialog;
 namespace weapon = skarn::protocol::weapon;
 using namespace std::chrono_literals;
+using skarn::test::CreateArena;
 using skarn::test::LobbyClientProcess;
+using skarn::test::Login;
+using skarn::test::Numbers;
 using skarn::test::ServerProcess;
+using skarn::test::WaitFor;
 
 constexpr char kBattleDriver[] = SKARN_BUILD_DIR "/tests/battle_e2e_client";
 
@@ -47,31 +51,6 @@ constexpr int kAlpha = 0;
 constexpr int kBravo = 10;
 constexpr int kRow = 5880;
 
-std::vector<int> Numbers(const std::string& answer) {
-    std::istringstream words(answer);
-    std::vector<int> numbers;
-    for (int value = 0; words >> value;) {
-        numbers.push_back(value);
-    }
-    return numbers;
-}
-
-// Asks again, frame after frame, until the answer's numbers pass the check; the last numbers.
-std::vector<int> WaitFor(LobbyClientProcess& client, const std::string& query,
-                         const std::function<bool(const std::vector<int>&)>& check,
-                         std::chrono::seconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::vector<int> numbers;
-    do {
-        numbers = Numbers(client.Ok(query));
-        if (check(numbers)) {
-            return numbers;
-        }
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << query << " never passed its check";
-    return numbers;
-}
-
 // A unit: count, x, y, visible; empty when the slot is free.
 std::vector<int> Unit(LobbyClientProcess& client, int participant, int slot) {
     return Numbers(client.Ok("bunit " + std::to_string(participant) + " " + std::to_string(slot)));
@@ -85,27 +64,9 @@ std::function<bool(const std::vector<int>&)> Gone() {
     return [](const std::vector<int>& unit) { return unit.empty() || unit[0] == 0; };
 }
 
-void Login(LobbyClientProcess& client, const std::string& name) {
-    ASSERT_EQ(client.Ok("waitdialog title"), "");
-    ASSERT_EQ(client.Ok("click title " + std::to_string(title::kNameBox)), "");
-    ASSERT_EQ(client.Ok("type " + name), "");
-    ASSERT_EQ(client.Ok("enter"), "");
-    ASSERT_EQ(client.Ok("waitscene lobby"), "lobby");
-    ASSERT_EQ(client.Ok("waitdialog lobby"), "");
-}
-
-// Opens the entry dialog of CH1, picks the team, half the points on SPD and the two weapons.
-void Enter(LobbyClientProcess& client, int teamRadio, const std::vector<int>& weaponBoxes) {
-    ASSERT_EQ(client.Ok("click lobby " + std::to_string(lobby::EnterButton(0))), "");
-    ASSERT_EQ(client.Ok("waitdialog enter"), "");
-    ASSERT_EQ(client.Ok("click enter " + std::to_string(teamRadio)), "");
-    ASSERT_EQ(client.Ok("click enter " + std::to_string(channel_dialogs::kSpd)), "");
-    for (int box : weaponBoxes) {
-        ASSERT_EQ(client.Ok("click enter " + std::to_string(box)), "");
-    }
-    ASSERT_EQ(client.Ok("click enter " + std::to_string(channel_dialogs::kOkButton)), "");
-    ASSERT_EQ(client.Ok("waitgone lobby"), "");
-    WaitFor(client, "bview", [](const std::vector<int>& view) { return view.size() == 7 && view[3] == 1; });
+// Enters CH1 (see skarn::test::Enter) and starts the client's live samples for the replay check.
+void EnterSampled(LobbyClientProcess& client, int teamRadio, const std::vector<int>& weaponBoxes) {
+    skarn::test::Enter(client, teamRadio, weaponBoxes);
     ASSERT_EQ(client.Ok("samples live.log"), "");
 }
 
@@ -150,17 +111,18 @@ void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFol
     const std::vector<int> end = Numbers(viewer.Ok("rwaitend"));
     ASSERT_EQ(end.size(), 1u);
 
-    const std::vector<skarn::test::BattleSample> played = skarn::test::ReadSamples(viewer.Folder() / "replay.log");
+    const std::vector<skarn::test::BattleSample> played =
+        skarn::test::ReadSamples(viewer.Folder() / "replay.log");
     const std::vector<skarn::test::BattleSample> live = skarn::test::ReadSamples(clientFolder / "live.log");
     const int tolerance = skarn::test::PositionTolerance(live);
     const skarn::test::Comparison comparison = skarn::test::CompareWithLive(
         played, live, skarn::test::ReceivedRecordTimes(files[0]), tolerance, kMessageWindow);
     EXPECT_GE(comparison.compared, kFewestComparedSamples) << comparison.skipped << " skipped";
-    EXPECT_TRUE(comparison.mismatches.empty()) << comparison.mismatches.size() << " mismatches, first "
-                                               << comparison.mismatches.front();
+    EXPECT_TRUE(comparison.mismatches.empty())
+        << comparison.mismatches.size() << " mismatches, first " << comparison.mismatches.front();
     std::printf("replay of %s: %d samples compared, %d skipped, worst distance %d of %d allowed\n",
-                clientFolder.filename().c_str(), comparison.compared, comparison.skipped, comparison.worstDistance,
-                tolerance);
+                clientFolder.filename().c_str(), comparison.compared, comparison.skipped,
+                comparison.worstDistance, tolerance);
 
     const std::vector<std::string> straight = Lines(viewer.Folder() / "replay.log");
     ASSERT_GT(straight.size(), 3u);
@@ -197,26 +159,15 @@ TEST(BattleTwoClients, AWholeBattleFromTheLobbyAndBack) {
     Login(bravo, "Bravo");
 
     // Alpha creates CH1 with fortresses and teams A, B and C.
-    ASSERT_EQ(alpha.Ok("click lobby " + std::to_string(lobby::CreateButton(0))), "");
-    ASSERT_EQ(alpha.Ok("waitdialog create"), "");
-    for (const auto& [id, text] :
-         std::vector<std::pair<int, std::string>>{{channel_dialogs::kChannelName, "Arena"},
-                                                  {channel_dialogs::kTeamNames[0], "Red"},
-                                                  {channel_dialogs::kTeamNames[1], "Blue"},
-                                                  {channel_dialogs::kTeamNames[2], "Green"}}) {
-        ASSERT_EQ(alpha.Ok("click create " + std::to_string(id)), "");
-        ASSERT_EQ(alpha.Ok("type " + text), "");
-    }
-    ASSERT_EQ(alpha.Ok("click create " + std::to_string(channel_dialogs::kFortress)), "");
-    ASSERT_EQ(alpha.Ok("click create " + std::to_string(channel_dialogs::kOkButton)), "");
-    ASSERT_EQ(alpha.Ok("waitgone create"), "");
+    CreateArena(alpha, true);
     ASSERT_EQ(bravo.Ok("waittext lobby " + std::to_string(lobby::GroupBox(0)) + " Arena"), "CH1 Arena");
 
     // Alpha takes team A with beam and missile; Bravo team C with bomb and supply.
-    Enter(alpha, channel_dialogs::kTeamButtons[0], {});
+    EnterSampled(alpha, channel_dialogs::kTeamButtons[0], {});
     const auto& boxes = channel_dialogs::kWeaponBoxes;
-    Enter(bravo, channel_dialogs::kTeamButtons[2],
-          {boxes[weapon::kBeam], boxes[weapon::kMissile], boxes[weapon::kBomb], boxes[weapon::kSupply]});
+    EnterSampled(
+        bravo, channel_dialogs::kTeamButtons[2],
+        {boxes[weapon::kBeam], boxes[weapon::kMissile], boxes[weapon::kBomb], boxes[weapon::kSupply]});
     for (LobbyClientProcess* client : {&alpha, &bravo}) {
         WaitFor(*client, "bships 10", [](const std::vector<int>& p) { return p.size() == 2 && p[0] == 1; });
         EXPECT_EQ(Numbers(client->Ok("bships 0")), (std::vector<int>{1, 15000}));

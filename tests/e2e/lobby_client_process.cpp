@@ -13,13 +13,13 @@ constexpr char kDriverProgram[] = SKARN_BUILD_DIR "/tests/lobby_e2e_client";
 // Copies the driver into the folder beside links to the data files, writes a config.ini naming the
 // test's server, and says how to start the client there on SDL's offscreen and dummy drivers.
 PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::path& screenshots,
-                               const fs::path& driver) {
+                               const fs::path& driver, const std::string& configLines) {
     fs::copy_file(driver.empty() ? fs::path(kDriverProgram) : driver, folder / "Skarn");
     for (const char* data : {"img", "snd", "bgm"}) {
         fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / data, folder / data);
     }
     std::ofstream(folder / "config.ini") << "[Config]\nLanguage=0\nSound=0\n"
-                                         << "[Music]\nTitleMusic=\nLobbyMusic=\nBattleMusic=\n"
+                                         << configLines << "[Music]\nTitleMusic=\nLobbyMusic=\nBattleMusic=\n"
                                          << "[ServerList]\nServer0=127.0.0.1:" << port << "\n";
     PipedProcess::Options start;
     start.program = (folder / "Skarn").string();
@@ -39,8 +39,8 @@ PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::
 }  // namespace
 
 LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots,
-                                       const fs::path& driver)
-    : process_(Prepared(folder_.Path(), serverPort, screenshots, driver)) {}
+                                       const fs::path& driver, const std::string& configLines)
+    : process_(Prepared(folder_.Path(), serverPort, screenshots, driver, configLines)) {}
 
 std::string LobbyClientProcess::Run(const std::string& command, std::chrono::seconds timeout) {
     if (!process_.WriteLine(command)) {

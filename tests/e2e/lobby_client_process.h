@@ -15,9 +15,9 @@ namespace skarn::test {
 class LobbyClientProcess {
 public:
     // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
-    // driver program than the lobby's.
+    // driver program than the lobby's. configLines: more [Config] keys, one "Key=value" a line.
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
-                       const std::filesystem::path& driver = {});
+                       const std::filesystem::path& driver = {}, const std::string& configLines = {});
     // Closes the client's input, which ends it (killed if it is stuck).
     ~LobbyClientProcess() = default;
     LobbyClientProcess(const LobbyClientProcess&) = delete;

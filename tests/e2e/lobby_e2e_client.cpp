@@ -18,8 +18,11 @@
 #include "client/scenes/scene_lobby.h"
 #include "client/scenes/scene_title.h"
 #include "client/shell/game_main.h"
+#include "client/shell/net_client.h"
+#include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/text/encoding.h"
+#include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/dialog/dialog_host.h"
@@ -28,8 +31,10 @@
 #include "engine/graphics/graphics.h"
 
 using skarn::client::currentScene;
+using skarn::client::FrameThreadNetworkWaits;
 using skarn::client::GameInit;
 using skarn::client::GameMain;
+using skarn::client::NetClient;
 using skarn::client::Scene;
 using skarn::client::SceneLobby;
 using skarn::client::SceneTitle;
@@ -41,6 +46,9 @@ namespace {
 
 // Frames a wait may take before it fails (the loop runs at 60 frames per second).
 constexpr int kWaitFrames = 900;
+
+// Passes of the message pump, the frame loop's and a box's alike.
+std::atomic<uint64_t> pumpedFrames{0};
 
 class Commands {
 public:
@@ -344,6 +352,21 @@ Step Parse(const std::string& line) {
             },
             "scene is " + SceneName());
     }
+    if (verb == "netstats") {
+        // Waits of the frame loop for the network, and the silence that last lost the server.
+        return [](int) {
+            Reply("ok " + std::to_string(FrameThreadNetworkWaits()) + " " +
+                  std::to_string(NetClient().LastLostSilence()));
+            return true;
+        };
+    }
+    if (verb == "frames") {
+        return [](int) {
+            Reply("ok " + std::to_string(pumpedFrames.load()) + " " +
+                  std::to_string(skarn::MillisecondClock()));
+            return true;
+        };
+    }
     if (verb == "quit") {
         return [](int) {
             Reply("ok");
@@ -367,6 +390,7 @@ struct Driver {
 };
 
 void DriveOneFrame(Driver& driver) {
+    pumpedFrames.fetch_add(1);
     if (!driver.step) {
         auto line = TheCommands().Pop();
         if (!line) {

@@ -76,6 +76,7 @@ void BattleSceneTest::StartScene(int localIndex, const std::vector<std::string>&
         start.teamNames[team] = teamNames[team];
     }
     start.maxEn = 500;
+    start.languageEnglish = text::IsEnglish();
     start.weaponTable = kDefaultWeaponTable;
     start.weapon1Type = weapon1;
     start.weapon2Type = weapon2;

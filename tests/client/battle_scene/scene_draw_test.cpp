@@ -6,6 +6,7 @@
 #include "client/battle/battle_state.h"
 #include "client/battle/player.h"
 #include "client/ui/dlg_chat2.h"
+#include "common/text/text_table.h"
 #include "common/time/millisecond_clock.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
@@ -89,6 +90,16 @@ TEST_F(BattleSceneDraw, FogHidesAnEnemyOutsideEveryDiscAndItsMarker) {
     // The near enemy is drawn in the disc, on the undarkened field.
     EXPECT_GT(Foreign({258 - 20, 358 - 16, 258 + 20, 358 + 16}, darkField), 100);
     Screenshot("fog");
+}
+
+TEST_F(BattleSceneDraw, TheBattleScreenInEnglish) {
+    text::SetLanguage(text::Language::kEnglish);
+    Populate(0, {"Blue", "Red"});
+    for (int frame = 0; frame < 4; ++frame) {
+        RunFrame();
+    }
+    Screenshot("english");
+    text::SetLanguage(text::Language::kJapanese);
 }
 
 TEST_F(BattleSceneDraw, AnObserverSeesEveryFleet) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "client/scenes/scene_title.h"
 #include "client/shell/scene.h"
 #include "common/text/encoding.h"
 #include "common/time/millisecond_clock.h"
@@ -87,6 +88,7 @@ void SceneTest::SetUp() {
     sceneSwitchInProgress.store(0);
     skarn::text::SetLanguage(skarn::text::Language::kJapanese);
     frameTime.store(1000);
+    SceneTitle::ForgetLastAttempt();
     // The host belongs to the thread that runs the tests.
     HostState().mainThread = std::this_thread::get_id();
 }

@@ -8,7 +8,9 @@
 #include "client/scenes/title_dialog.h"
 #include "common/protocol/messages.h"
 #include "common/text/text_table.h"
+#include "engine/dialog/dialog_state.h"
 #include "tests/client/scenes/scene_fixture.h"
+#include "tests/client/shell/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace skarn::client {
@@ -172,7 +174,7 @@ TEST_F(TitleSceneTest, RefusalShowsOneBoxAndNoTimeOutFollows) {
         EXPECT_TRUE(Enabled(title_dialog::kNameBox));
         EXPECT_FALSE(scene->AttemptPending());
 
-        frameTime.store(frameTime.load() + SceneTitle::kAttemptTimeoutMilliseconds + 500);
+        frameTime.store(frameTime.load() + scene->AttemptTimeout() + 500);
         scene->Update();
         EXPECT_EQ(boxes.shown.size(), 1u) << "no time-out box after a refusal";
         DestroyCurrentScene();
@@ -190,11 +192,11 @@ TEST_F(TitleSceneTest, UnknownResultChangesNothingAndTheAttemptTimesOut) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(scene->AttemptPending());
 
-    frameTime.store(start + SceneTitle::kAttemptTimeoutMilliseconds - 1);
+    frameTime.store(start + scene->AttemptTimeout() - 1);
     scene->Update();
     EXPECT_TRUE(boxes.shown.empty());
 
-    frameTime.store(start + SceneTitle::kAttemptTimeoutMilliseconds);
+    frameTime.store(start + scene->AttemptTimeout());
     scene->Update();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, text::kConnectionFailed.Cp932());
@@ -202,9 +204,36 @@ TEST_F(TitleSceneTest, UnknownResultChangesNothingAndTheAttemptTimesOut) {
     EXPECT_TRUE(Enabled(title_dialog::kConnectButton));
     EXPECT_TRUE(Enabled(title_dialog::kNameBox));
 
-    frameTime.store(start + 10 * SceneTitle::kAttemptTimeoutMilliseconds);
+    frameTime.store(start + 10 * scene->AttemptTimeout());
     scene->Update();
     EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(TitleSceneTest, TimeOutClosesTheConnectionBeforeItsOneBox) {
+    skarn::test::LoopbackServer server;
+    WriteConfig("[Config]\nConnectTimeout=2000\n[ServerList]\nServer0=" + server.Address() + "\n");
+    BoxAnswerer boxes;
+    Build();
+    EXPECT_EQ(scene->AttemptTimeout(), 2000u);
+    TypeName("pilot");
+    const uint32_t start = frameTime.load();
+    ClickConnect();
+    ASSERT_TRUE(server.Accept());
+    bool closedWhenShown = false;
+    DialogHost().InternalState().framePump = [&] {
+        closedWhenShown = server.WaitClosed();
+        boxes.PumpAndAnswer();
+        return true;
+    };
+    frameTime.store(start + 1999);
+    scene->Update();
+    EXPECT_TRUE(boxes.shown.empty());
+    frameTime.store(start + 2000);
+    scene->Update();
+    EXPECT_TRUE(closedWhenShown) << "the server saw the close before the box";
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kConnectionFailed.Cp932());
+    EXPECT_TRUE(Enabled(title_dialog::kConnectButton));
 }
 
 TEST_F(TitleSceneTest, TimeOutCountsAcrossTheClockWrap) {
@@ -213,7 +242,7 @@ TEST_F(TitleSceneTest, TimeOutCountsAcrossTheClockWrap) {
     Build();
     TypeName("pilot");
     ClickConnect();
-    frameTime.store(0xFFFFFF00u + SceneTitle::kAttemptTimeoutMilliseconds);  // wraps past zero
+    frameTime.store(0xFFFFFF00u + scene->AttemptTimeout());  // wraps past zero
     scene->Update();
     EXPECT_EQ(boxes.shown.size(), 1u);
 }

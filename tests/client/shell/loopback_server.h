@@ -51,6 +51,34 @@ public:
         send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
+    // Reads what arrives for up to timeoutMilliseconds; false once the client closed the connection.
+    bool ReadFor(int timeoutMilliseconds, std::vector<uint8_t>& into) {
+        pollfd readable{connection_, POLLIN, 0};
+        for (;;) {
+            if (poll(&readable, 1, timeoutMilliseconds) <= 0) {
+                return true;
+            }
+            uint8_t block[65536];
+            const ssize_t got = recv(connection_, block, sizeof(block), 0);
+            if (got <= 0) {
+                return false;
+            }
+            into.insert(into.end(), block, block + got);
+            timeoutMilliseconds = 0;
+        }
+    }
+
+    // Waits up to ten seconds for the client to close the connection, reading what comes before.
+    bool WaitClosed() {
+        std::vector<uint8_t> ignored;
+        for (int pass = 0; pass < 100; ++pass) {
+            if (!ReadFor(100, ignored)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Close() {
         if (connection_ >= 0) {
             close(connection_);

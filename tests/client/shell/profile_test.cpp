@@ -33,6 +33,30 @@ TEST(ClientConfigTest, ReadsEveryKeyOfTheFile) {
         << "key order, empty keys skipped, only Server0..Server19";
 }
 
+TEST(ClientConfigTest, LinkTimeOutsTakeTheirDefaultsUnlessPositive) {
+    struct Case {
+        const char* value;
+        int connectTimeout;
+        int linkTimeout;
+    };
+    const Case cases[] = {
+        {nullptr, 8000, 5}, {"2000", 2000, 2000}, {"1", 1, 1},
+        {"0", 8000, 5},     {"-5", 8000, 5},      {"soon", 8000, 5},
+    };
+    skarn::test::TempDir folder;
+    const std::string file = (folder.Path() / "config.ini").string();
+    for (const Case& c : cases) {
+        std::ofstream config(file);
+        config << "[Config]\n";
+        if (c.value != nullptr) {
+            config << "ConnectTimeout=" << c.value << "\nLinkTimeout=" << c.value << "\n";
+        }
+        config.close();
+        EXPECT_EQ(ReadConnectTimeout(file), c.connectTimeout) << (c.value ? c.value : "absent");
+        EXPECT_EQ(ReadLinkTimeout(file), c.linkTimeout) << (c.value ? c.value : "absent");
+    }
+}
+
 TEST(ClientConfigTest, LongValuesAreCutToTheirBuffers) {
     skarn::test::TempDir folder;
     const std::string file = (folder.Path() / "config.ini").string();

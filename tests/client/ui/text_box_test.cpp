@@ -8,6 +8,7 @@
 #include "engine/font/font.h"
 #include "engine/graphics/graphics.h"
 #include "engine/input/text_input.h"
+#include "engine/input/text_input_device.h"
 #include "tests/client/ui/ui_fixture.h"
 
 namespace skarn::client {
@@ -85,6 +86,25 @@ TEST_F(TextBoxTest, AClickFocusesAndShowsTheCaretAtOnceAClickOutsideRemovesBoth)
     DrawBox();
     EXPECT_EQ(RgbAt(kTextX + 2, 110), kWhite);
     EndDraw();
+}
+
+TEST_F(TextBoxTest, TheCandidateWindowFollowsTheCaretOfTheFocusedBox) {
+    box.SetFocus(true);
+    box.blink = 0;
+    DrawBox();
+    EndDraw();
+    SDL_Rect placed = engine::input::PlacedCandidateWindow();
+    EXPECT_EQ(placed.x, kTextX + 2);
+    EXPECT_EQ(placed.y, kTop + 3);
+    EXPECT_EQ(placed.h, 16);
+    Type("ab");
+    Frame();
+    box.Update();
+    DrawBox();
+    EndDraw();
+    placed = engine::input::PlacedCandidateWindow();
+    EXPECT_EQ(placed.x, kTextX + 2 + Advance("ab")) << "after the typed text";
+    box.SetFocus(false);
 }
 
 TEST_F(TextBoxTest, EnterGivesStateOneForExactlyOneFrameOnlyWhileFocused) {

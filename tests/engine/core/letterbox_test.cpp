@@ -109,6 +109,15 @@ protected:
     }
 };
 
+TEST_F(ScaledPresentTest, APictureRectangleLandsOnItsScaledPlaceInTheWindow) {
+    // 800 × 600 shown as 933 × 700 from x 48: 7/6 of a picture pixel per window pixel.
+    const SDL_Rect rect = engine::PictureRectInWindow(engine::GetSdlWindow(), 800, 600, {600, 300, 1, 18});
+    EXPECT_EQ(rect.x, 48 + 600 * 933 / 800);
+    EXPECT_EQ(rect.y, 300 * 700 / 600);
+    EXPECT_EQ(rect.w, 1);
+    EXPECT_EQ(rect.h, 21);
+}
+
 TEST_F(ScaledPresentTest, BarsAreBlackAndThePictureIsScaledIntoTheBox) {
     int width = 0;
     int height = 0;

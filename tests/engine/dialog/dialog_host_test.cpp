@@ -10,6 +10,7 @@
 
 #include "common/text/encoding.h"
 #include "engine/dialog/dialog_attach.h"
+#include "engine/input/text_input_device.h"
 #include "tests/engine/core/offscreen_fixture.h"
 #include "tests/engine/dialog/dialog_driver.h"
 #include "tests/support/temp_dir.h"
@@ -219,6 +220,19 @@ TEST_F(DialogHostTest, MovingATrackbarSendsItsPositionAsAScroll) {
     EXPECT_EQ(received.back().message, dialog::kHScroll);
     EXPECT_EQ(dialog::HighWord(received.back().wParam), position);
     EXPECT_EQ(received.back().lParam, kAttack);
+}
+
+TEST_F(DialogHostTest, TheCandidateWindowGoesToTheFocusedEditsCaret) {
+    Focus(kName);
+    skarn::test::TypeText("ab");
+    skarn::test::DialogFrames(2);
+    float rectangle[4] = {};
+    ASSERT_TRUE(dialog::ControlRectangle(dialog_, kName, rectangle));
+    const SDL_Rect placed = skarn::engine::input::PlacedCandidateWindow();
+    EXPECT_GT(placed.x, static_cast<int>(rectangle[0]));
+    EXPECT_LT(placed.x, static_cast<int>(rectangle[2]));
+    EXPECT_GE(placed.y, static_cast<int>(rectangle[1]) - 1);
+    EXPECT_LT(placed.y, static_cast<int>(rectangle[3]));
 }
 
 TEST_F(DialogHostTest, EditsCountTheirLimitInShiftJisBytesAndTransliterateWhatTheyCannotHold) {

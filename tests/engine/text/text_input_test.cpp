@@ -95,6 +95,33 @@ TEST_F(TextInputTest, EditingKeysDriveTheEditor) {
     EXPECT_EQ(cursor_, 1);
 }
 
+TEST_F(TextInputTest, ALongCompositionArrivesWholeInTheExtendedEvent) {
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT), "1");
+    // Twenty kana: more than the short event's 32 bytes hold.
+    std::string kana;
+    for (int i = 0; i < 20; ++i) {
+        kana += "\xE3\x81\x82";  // あ
+    }
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING_EXT;
+    event.editExt.text = SDL_strdup(kana.c_str());  // the pump frees it, as it does SDL's own
+    event.editExt.start = 18;
+    event.editExt.length = 2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    Pump();
+    char composition[64];
+    CTextInput::GetComposition(composition, sizeof composition);
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        expected += "\x82\xA0";
+    }
+    EXPECT_EQ(std::string(composition), expected);
+    EXPECT_EQ(CTextInput::GetTargetStart(), 36);
+    EXPECT_EQ(CTextInput::GetClauseLength(36), 4);
+    Compose("", 0, 0);
+    Pump();
+}
+
 TEST_F(TextInputTest, CompositionAndTargetClauseComeFromEditingEvents) {
     Compose("\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x94", 2, 2);  // にほんご, target "んご"
     Pump();
