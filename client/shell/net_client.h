@@ -82,6 +82,9 @@ private:
     Connection CurrentConnection();
     // Shuts the socket down at once; the network thread closes it once it no longer uses it.
     void CloseSocket();
+    // The socket's part of CloseSocket, under the socket lock.
+    void RetireSocket();
+    void NotifyClosed();
     void CloseRetiredSockets();
     template <typename Message>
     void SendMessage(const Message& message);

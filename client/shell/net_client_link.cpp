@@ -79,7 +79,14 @@ CNetClient::Connection CNetClient::CurrentConnection() {
 }
 
 void CNetClient::CloseSocket() {
-    std::lock_guard lock(socketLock_);
+    {
+        std::lock_guard lock(socketLock_);
+        RetireSocket();
+    }
+    NotifyClosed();
+}
+
+void CNetClient::RetireSocket() {
     if (socket_ >= 0) {
         // The peer learns at once; the descriptor stays valid for a pass that still holds it.
         shutdown(socket_, SHUT_RDWR);
@@ -88,6 +95,10 @@ void CNetClient::CloseSocket() {
     }
     ++generation_;
     outbound_.Clear();
+}
+
+void CNetClient::NotifyClosed() {
+    // Outside the socket lock: a sender never waits for what the observer does.
     if (MessageObserver* observer = observer_.load(std::memory_order_acquire)) {
         observer->OnConnectionClosed();
     }
@@ -281,10 +292,13 @@ bool CNetClient::LinkHealthy(const Connection& connection, bool received) {
 
 bool CNetClient::LoseServer(uint32_t silence) {
     lastLostSilence_.store(silence);
-    // One step, so that a connection made meanwhile is never the one reported lost.
-    std::lock_guard lock(socketLock_);
-    CloseSocket();
-    lostGeneration_ = generation_;
+    {
+        // One step, so that a connection made meanwhile is never the one reported lost.
+        std::lock_guard lock(socketLock_);
+        RetireSocket();
+        lostGeneration_ = generation_;
+    }
+    NotifyClosed();
     return false;
 }
 

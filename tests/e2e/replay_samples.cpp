@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "client/replay/replay_format.h"
+#include "common/protocol/opcodes.h"
 
 namespace skarn::test {
 
@@ -18,6 +19,23 @@ namespace {
 constexpr uint32_t kLiveFrameMilliseconds = 17;
 constexpr uint32_t kReplayStepMilliseconds = 16;
 constexpr uint32_t kMillisecondsPerFieldUnit = 7;
+
+// A homing missile steers a fixed step per frame, so its path follows the frame rate of whoever draws
+// it, live or in the replay; every other unit moves by the clock.
+bool StepsPerFrame(const std::pair<int, int>& unit) {
+    return unit.first < protocol::kParticipants && unit.second >= protocol::kFirstMissile;
+}
+
+// The units that move by the clock.
+std::map<std::pair<int, int>, UnitSample> ClockedUnits(const BattleSample& sample) {
+    std::map<std::pair<int, int>, UnitSample> units;
+    for (const auto& [key, unit] : sample.units) {
+        if (!StepsPerFrame(key)) {
+            units.emplace(key, unit);
+        }
+    }
+    return units;
+}
 
 uint32_t Apart(uint32_t a, uint32_t b) {
     return a > b ? a - b : b - a;
@@ -94,12 +112,14 @@ Comparison CompareWithLive(const std::vector<BattleSample>& replay, const std::v
         if (played.chatLines != nearest->chatLines) {
             fault << " chat " << played.chatLines << " vs " << nearest->chatLines;
         }
-        if (played.units.size() != nearest->units.size()) {
-            fault << " units " << played.units.size() << " vs " << nearest->units.size();
+        const auto playedUnits = ClockedUnits(played);
+        const auto liveUnits = ClockedUnits(*nearest);
+        if (playedUnits.size() != liveUnits.size()) {
+            fault << " units " << playedUnits.size() << " vs " << liveUnits.size();
         }
-        for (const auto& [key, unit] : played.units) {
-            const auto other = nearest->units.find(key);
-            if (other == nearest->units.end()) {
+        for (const auto& [key, unit] : playedUnits) {
+            const auto other = liveUnits.find(key);
+            if (other == liveUnits.end()) {
                 fault << " unit " << key.first << ":" << key.second << " only in the replay";
                 continue;
             }

@@ -44,7 +44,8 @@ struct Comparison {
 };
 
 // Each replay sample against the live sample nearest in time: the same living units with the same
-// counts, positions within the tolerance, the same number of chat lines. Samples within the window of a
+// counts, positions within the tolerance, the same number of chat lines. Homing missiles are left out:
+// they steer a fixed step per frame, so their paths follow the frame rate. Samples within the window of a
 // received message are skipped, and so are those with no live sample within one live frame.
 Comparison CompareWithLive(const std::vector<BattleSample>& replay, const std::vector<BattleSample>& live,
                            const std::vector<uint32_t>& receivedTimes, int tolerance, uint32_t window);
