@@ -17,19 +17,18 @@ using namespace skarn::protocol;
 Bytes BattleTraffic(Direction direction, size_t bytes) {
     Bytes stream;
     for (uint16_t step = 0; stream.size() < bytes; ++step) {
-        Course{
-            static_cast<uint8_t>(step % 20), static_cast<uint8_t>(step % 60), step, step, step, 100, 200, 5}
-            .AppendTo(stream);
+        AppendTo(stream, Course{static_cast<uint8_t>(step % 20), static_cast<uint8_t>(step % 60), step, step,
+                                step, 100, 200, 5});
         if (step % 4 == 0) {
-            Effect{effect::kBeam, 1, 2, 3, 4}.AppendTo(stream);
+            AppendTo(stream, Effect{effect::kBeam, 1, 2, 3, 4});
         }
         if (step % 8 == 0) {
             if (direction == Direction::kToServer) {
-                Attack{weapon::kBeam, 1, 2, 3}.AppendTo(stream);
-                Chat{kChatToEverybody, "good game, well played"}.AppendTo(stream);
+                AppendTo(stream, Attack{weapon::kBeam, 1, 2, 3});
+                AppendTo(stream, Chat{kChatToEverybody, "good game, well played"});
             } else {
-                UnitCount{1, 2, 14000}.AppendTo(stream);
-                ChatLine{3, kChatToEverybody, "bot003", "good game, well played"}.AppendTo(stream);
+                AppendTo(stream, UnitCount{1, 2, 14000});
+                AppendTo(stream, ChatLine{3, kChatToEverybody, "bot003", "good game, well played"});
             }
         }
     }

@@ -21,8 +21,6 @@
 namespace skarn::bench {
 namespace {
 
-namespace op = protocol::opcode;
-
 constexpr int kMaxConnections = 128;
 constexpr uint16_t kFlagshipShips = 15000;
 constexpr uint16_t kStartX = 1600;
@@ -120,9 +118,9 @@ private:
             }
         }
         protocol::Bytes flagship;
-        protocol::UnitCreated{static_cast<uint8_t>(place), 0, kFlagshipShips}.AppendTo(flagship);
-        protocol::Course{static_cast<uint8_t>(place), 0, kStartX, kStartY, 0, kStartX, kStartY, 0}.AppendTo(
-            flagship);
+        protocol::AppendTo(flagship, protocol::UnitCreated{static_cast<uint8_t>(place), 0, kFlagshipShips});
+        protocol::AppendTo(flagship, protocol::Course{static_cast<uint8_t>(place), 0, kStartX, kStartY, 0,
+                                                      kStartX, kStartY, 0});
         SendToChannel(channel, flagship);
     }
 
@@ -158,12 +156,12 @@ private:
                                 return;
                             }
                             const protocol::ByteSpan bytes = message.bytes;
-                            if (bytes[0] == op::kEnterChannel && channel < 0) {
-                                if (const auto entry = protocol::EnterChannel::Read(bytes);
+                            if (bytes[0] == protocol::EnterChannel::kOpcode && channel < 0) {
+                                if (const auto entry = protocol::Decode<protocol::EnterChannel>(bytes);
                                     entry && entry->channel < protocol::kChannels) {
                                     Enter(slot, *entry, channel, place);
                                 }
-                            } else if (bytes[0] == op::kCourse && channel >= 0) {
+                            } else if (bytes[0] == protocol::Course::kOpcode && channel >= 0) {
                                 protocol::Bytes relay(bytes.begin(), bytes.end());
                                 relay[1] = static_cast<uint8_t>(place);
                                 SendToChannel(channel, relay);

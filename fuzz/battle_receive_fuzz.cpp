@@ -7,19 +7,15 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "client/battle/battle_state.h"
 #include "client/battle/scene_battle.h"
-#include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
-#include "common/protocol/stream_framer.h"
-#include "fuzz/built_messages.h"
+#include "fuzz/scene_feed.h"
 
 using skarn::client::Battle;
 using skarn::client::BattleStart;
-using skarn::client::CNetClient;
 using skarn::client::currentScene;
 using skarn::client::frameTime;
 using skarn::client::kNoSceneChange;
@@ -37,11 +33,6 @@ namespace fuzz = skarn::fuzz;
 constexpr int kMessagesPerFrame = 4;
 constexpr uint32_t kFrameMilliseconds = 16;
 
-class SilentNet final : public CNetClient {
-protected:
-    void Transmit(const uint8_t*, size_t) override {}
-};
-
 }  // namespace
 
 // Each scene's music track and sounds belong to the sound workers, which free them; the workers are not
@@ -58,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentNet net;
+    static fuzz::SilentNet net;
     FuzzedDataProvider input(data, size);
     BattleStart start;
     start.localIndex = input.ConsumeIntegralInRange<int>(0, protocol::kParticipants - 1);
@@ -84,19 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
 
-    protocol::StreamFramer framer(protocol::Direction::kToClient);
-    int delivered = 0;
-    while (input.remaining_bytes() > 0) {
-        const std::vector<uint8_t> block =
-            fuzz::NextBlock(input, protocol::Direction::kToClient, fuzz::kServerOpcodes);
-        framer.Feed(block, [&](const protocol::FramedMessage& message) {
-            scene->Receive(message.bytes.data(), message.bytes.size());
-            if (++delivered % kMessagesPerFrame == 0) {
-                now += kFrameMilliseconds;
-                frameTime.store(now);
-                scene->Update();
-            }
-        });
-    }
+    fuzz::FeedScene(input, *scene, kMessagesPerFrame, [&now] {
+        now += kFrameMilliseconds;
+        frameTime.store(now);
+        scene->Update();
+    });
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "common/protocol/opcodes.h"
+#include "common/protocol/dispatch.h"
 
 namespace skarn::fuzz {
 
@@ -20,19 +20,16 @@ inline constexpr uint8_t kRawBlockChoice = 0xF0;
 
 inline std::vector<uint8_t> BuildMessage(FuzzedDataProvider& input, protocol::Direction direction,
                                          uint8_t opcode) {
-    namespace length = protocol::length;
-    const bool toServer = direction == protocol::Direction::kToServer;
-    // Where the variable messages keep their length field, and how wide it is.
+    // Where a variable message keeps the count its length follows from, and how wide it is.
     size_t lengthOffset = 0;
     size_t lengthBytes = 0;
-    if (opcode == protocol::opcode::kChat) {
-        lengthOffset = toServer ? length::kChatLengthOffset : length::kChatLineLengthOffset;
-        lengthBytes = 2;
-    } else if (opcode == protocol::opcode::kUnitSnapshot) {
-        lengthOffset = length::kUnitSnapshotCountOffset;
-        lengthBytes = 1;
-    }
-    std::vector<uint8_t> head(length::kChatLineFixed, 0);
+    protocol::ForMessageType(direction, opcode, [&]<typename M>() {
+        if constexpr (protocol::IsVariable<M>()) {
+            lengthOffset = protocol::kCountOffset<M>;
+            lengthBytes = protocol::VariablePart<M>::kCountBytes;
+        }
+    });
+    std::vector<uint8_t> head(lengthOffset + lengthBytes + 1, 0);
     head[0] = opcode;
     size_t fixed = 1;
     if (lengthBytes > 0) {

@@ -6,17 +6,13 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "client/scenes/scene_lobby.h"
-#include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
-#include "common/protocol/stream_framer.h"
 #include "engine/dialog/dialog_host.h"
-#include "fuzz/built_messages.h"
+#include "fuzz/scene_feed.h"
 
-using skarn::client::CNetClient;
 using skarn::client::currentScene;
 using skarn::client::DestroyCurrentScene;
 using skarn::client::kNoSceneChange;
@@ -33,12 +29,6 @@ namespace fuzz = skarn::fuzz;
 
 // How many messages go in before the host is pumped once.
 constexpr int kMessagesPerPump = 4;
-
-// Sends nothing anywhere.
-class SilentNet final : public CNetClient {
-protected:
-    void Transmit(const uint8_t*, size_t) override {}
-};
 
 void Pump() {
     dialog::DialogHost().Pump();
@@ -61,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentNet net;
+    static fuzz::SilentNet net;
     FuzzedDataProvider input(data, size);
     pendingSceneId.store(kNoSceneChange);
     sceneSwitchInProgress.store(0);
@@ -69,18 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     currentScene.store(lobby);
     Pump();
 
-    protocol::StreamFramer framer(protocol::Direction::kToClient);
-    int delivered = 0;
-    while (input.remaining_bytes() > 0) {
-        const std::vector<uint8_t> block =
-            fuzz::NextBlock(input, protocol::Direction::kToClient, fuzz::kServerOpcodes);
-        framer.Feed(block, [&](const protocol::FramedMessage& message) {
-            lobby->Receive(message.bytes.data(), message.bytes.size());
-            if (++delivered % kMessagesPerPump == 0) {
-                Pump();
-            }
-        });
-    }
+    fuzz::FeedScene(input, *lobby, kMessagesPerPump, Pump);
     Pump();
     DestroyCurrentScene();
     Pump();

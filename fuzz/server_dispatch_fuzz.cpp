@@ -16,8 +16,8 @@
 #include "fuzz/built_messages.h"
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel_service.h"
-#include "server/lobby/session.h"
 #include "server/log/server_log.h"
+#include "server/net/dispatch.h"
 #include "server/net/login.h"
 #include "server/net/server_tables.h"
 
@@ -37,7 +37,6 @@ using skarn::server::ServerTables;
 namespace {
 
 using namespace skarn;
-namespace op = protocol::opcode;
 
 enum class Start : uint8_t { kNotLoggedIn, kLobby, kChannel };
 
@@ -87,7 +86,7 @@ void LogIn(ServerTables& tables, CClientComm& connection, const char* name) {
 // False when the connection would end.
 bool TakeLogin(ServerTables& tables, CClientComm& connection, protocol::StreamFramer& framer,
                protocol::ByteSpan bytes) {
-    const auto login = protocol::Login::Read(bytes);
+    const auto login = protocol::Decode<protocol::Login>(bytes);
     const uint8_t result =
         login ? LoginResultFor(connection.Slot(), *login) : protocol::login_result::kVersionDiffers;
     connection.SendMessage(protocol::LoginResult{.result = result});

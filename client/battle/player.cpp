@@ -1,6 +1,7 @@
 #include "client/battle/player.h"
 
 #include "client/battle/battle_state.h"
+#include "client/battle/order_messages.h"
 #include "client/battle/unit_base.h"
 #include "client/battle/unit_fleet.h"
 #include "client/battle/unit_missile.h"
@@ -224,7 +225,7 @@ void CPlayerMe::TargetUnit(int mode, int fleet, int participant, int slot) {
     if (mode == command_mode::kWeapon1 || mode == command_mode::kWeapon2) {
         unit->OrderWeaponAtUnit(mode, fleet, participant, slot);
     } else if (mode == command_mode::kRecallSearcher && participant == index && IsSearcherSlot(slot)) {
-        Battle().Net().SendAttack(battle::kAttackRecall, slot, index, slot);
+        battle::SendAttack(Battle(), battle::kAttackRecall, slot, index, slot);
     }
 }
 
@@ -233,22 +234,27 @@ void CPlayerMe::CommandAt(int mode, int fleet, int x, int y) {
     if (unit == nullptr || !unit->exists) {
         return;
     }
-    CNetClient& net = Battle().Net();
     const bool shift = Battle().orders.leftShift;
     if (mode == command_mode::kWeapon1 || mode == command_mode::kWeapon2) {
         unit->OrderWeaponAtPoint(mode, fleet, x, y);
     } else if (mode == command_mode::kLaunchSearcher) {
         for (int s = battle::kFirstSearcher; s <= battle::kLastSearcher; ++s) {
             if (!units[s]->exists) {
-                net.SendCreateUnit(fleet, s, shift ? fleet + kEscortValueBase : kPlainSearcher);
-                net.SendCourse(s, unit->x, unit->y, 0, x, y, battle::kOrdinaryMove);
+                battle::SendCreateUnit(Battle(), fleet, s, shift ? fleet + kEscortValueBase : kPlainSearcher);
+                battle::SendCourse(Battle(), {.unit = s,
+                                              .x = unit->x,
+                                              .y = unit->y,
+                                              .heading = 0,
+                                              .destinationX = x,
+                                              .destinationY = y,
+                                              .speedFactor = battle::kOrdinaryMove});
                 return;
             }
         }
     } else if (mode >= command_mode::kFirstMove && mode <= command_mode::kLastMove) {
         // With Shift the fleet slides backwards keeping its heading and its weapon order.
         const int factor = mode - (command_mode::kFirstMove - 1);
-        net.SendCourseFromHere(fleet, x, y, shift ? -factor : factor);
+        battle::SendCourseFromHere(Battle(), fleet, x, y, shift ? -factor : factor);
         if (!shift) {
             unit->CancelWeapons();
         }

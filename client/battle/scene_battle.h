@@ -11,6 +11,7 @@
 #include "client/battle/battle_constants.h"
 #include "client/battle/sighting.h"
 #include "client/shell/scene.h"
+#include "common/protocol/messages.h"
 #include "common/thread/critical_section.h"
 
 namespace skarn::engine {
@@ -59,6 +60,17 @@ public:
     void Receive(const uint8_t* message, size_t length) override;
     // Applies one battle message to the model; the own departure is the caller's to act on.
     void ApplyBattleMessage(const uint8_t* message, size_t length);
+    // The server's battle messages, applied to the battle model under its lock.
+    void On(const skarn::protocol::MemberInfo& info, BattleState& battle);
+    void On(const skarn::protocol::MemberLeft& left, BattleState& battle);
+    void On(const skarn::protocol::KeepAlive& keepAlive, BattleState& battle);
+    void On(const skarn::protocol::UnitSnapshot& snapshot, BattleState& battle);
+    void On(const skarn::protocol::ChatLine& line, BattleState& battle);
+    void On(const skarn::protocol::UnitCount& count, BattleState& battle);
+    void On(const skarn::protocol::UnitCreated& created, BattleState& battle);
+    void On(const skarn::protocol::Effect& effect, BattleState& battle);
+    void On(const skarn::protocol::Course& course, BattleState& battle);
+    void On(const skarn::protocol::SupplyGrant& grant, BattleState& battle);
 
     int CameraX() const;
     int CameraY() const;
@@ -116,12 +128,6 @@ private:
     void DrawWeaponBox(BattleState& battle);
     void DrawFrames(BattleState& battle);
 
-    void ReceiveMemberInfo(BattleState& battle, const uint8_t* message, size_t length);
-    void ReceiveMemberLeft(BattleState& battle, int index);
-    void ReceiveSnapshot(BattleState& battle, const uint8_t* message, size_t length);
-    void ReceiveChat(BattleState& battle, const uint8_t* message, size_t length);
-    void ReceiveUnitCount(BattleState& battle, const uint8_t* message, size_t length);
-    void ReceiveUnitCreated(BattleState& battle, const uint8_t* message, size_t length);
     void Defer(PendingLabel label);
 
     // Fields in the order the battle builds them.

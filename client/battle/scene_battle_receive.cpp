@@ -1,11 +1,12 @@
 #include "client/battle/battle_scene_chat.h"
 #include "client/battle/battle_state.h"
+#include "client/battle/order_messages.h"
 #include "client/battle/player.h"
 #include "client/battle/scene_battle.h"
 #include "client/battle/unit_fleet.h"
 #include "client/shell/net_client.h"
 #include "client/ui/dlg_command.h"
-#include "common/protocol/messages.h"
+#include "common/protocol/dispatch.h"
 
 namespace skarn::client {
 
@@ -20,14 +21,11 @@ constexpr uint32_t kWhite = 0xffffffff;
 }  // namespace
 
 void SceneBattle::Receive(const uint8_t* message, size_t length) {
-    if (message == nullptr || length == 0) {
-        return;
-    }
     const protocol::ByteSpan bytes(message, length);
     BattleState& battle = Battle();
     // The own departure waits for the scene switch, which must never wait for the battle lock.
-    if (message[0] == protocol::opcode::kMemberLeft) {
-        const auto left = protocol::MemberLeft::Read(bytes);
+    if (!bytes.empty() && bytes[0] == protocol::MemberLeft::kOpcode) {
+        const auto left = protocol::Decode<protocol::MemberLeft>(bytes);
         if (left && left->index == battle.localIndex) {
             RequestSceneFromNetwork(kSceneLobby);
             return;
@@ -37,85 +35,58 @@ void SceneBattle::Receive(const uint8_t* message, size_t length) {
 }
 
 void SceneBattle::ApplyBattleMessage(const uint8_t* message, size_t length) {
-    if (message == nullptr || length == 0) {
-        return;
-    }
-    const protocol::ByteSpan bytes(message, length);
     BattleState& battle = Battle();
     BattleLock guard(battle.lock);
-    switch (message[0]) {
-        case protocol::opcode::kMemberInfo:
-            ReceiveMemberInfo(battle, message, length);
-            break;
-        case protocol::opcode::kMemberLeft:
-            if (const auto left = protocol::MemberLeft::Read(bytes)) {
-                ReceiveMemberLeft(battle, left->index);
-            }
-            break;
-        case protocol::opcode::kKeepAlive:
-            battle.Net().SendKeepAlive();
-            break;
-        case protocol::opcode::kUnitSnapshot:
-            ReceiveSnapshot(battle, message, length);
-            break;
-        case protocol::opcode::kChatLine:
-            ReceiveChat(battle, message, length);
-            break;
-        case protocol::opcode::kUnitCount:
-            ReceiveUnitCount(battle, message, length);
-            break;
-        case protocol::opcode::kEffect:
-            if (const auto effect = protocol::Effect::Read(bytes)) {
-                if (CPlayer* owner = battle.Participant(effect->owner)) {
-                    owner->TriggerUnitEffect(effect->kind, effect->unit,
-                                             battle.Participant(effect->otherOwner), effect->otherUnit);
-                }
-            }
-            break;
-        case protocol::opcode::kCourse:
-            if (const auto course = protocol::Course::Read(bytes)) {
-                if (CPlayer* owner = battle.Participant(course->owner)) {
-                    owner->SetUnitCourse(course->unit, course->x, course->y, course->heading,
-                                         course->destinationX, course->destinationY, course->speedFactor);
-                }
-            }
-            break;
-        case protocol::opcode::kSupplyGrant:
-            if (const auto grant = protocol::SupplyGrant::Read(bytes); grant && battle.me != nullptr) {
-                battle.me->LoadFleet(grant->unit, false, grant->en, grant->ammunition1, grant->ammunition2);
-            }
-            break;
-        case protocol::opcode::kUnitCreated:
-            ReceiveUnitCreated(battle, message, length);
-            break;
-        default:
-            break;
+    protocol::Dispatch(protocol::Direction::kToClient, protocol::ByteSpan(message, length), *this, battle);
+}
+
+void SceneBattle::On(const protocol::KeepAlive&, BattleState& battle) {
+    battle.Net().Send(protocol::KeepAlive{});
+}
+
+void SceneBattle::On(const protocol::Effect& effect, BattleState& battle) {
+    if (CPlayer* owner = battle.Participant(effect.owner)) {
+        owner->TriggerUnitEffect(effect.kind, effect.unit, battle.Participant(effect.otherOwner),
+                                 effect.otherUnit);
     }
 }
 
-void SceneBattle::ReceiveMemberInfo(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto info = protocol::MemberInfo::Read(protocol::ByteSpan(message, length));
-    CPlayer* player = info && info->index < battle::kParticipants ? battle.Participant(info->index) : nullptr;
+void SceneBattle::On(const protocol::Course& course, BattleState& battle) {
+    if (CPlayer* owner = battle.Participant(course.owner)) {
+        owner->SetUnitCourse(course.unit, course.x, course.y, course.heading, course.destinationX,
+                             course.destinationY, course.speedFactor);
+    }
+}
+
+void SceneBattle::On(const protocol::SupplyGrant& grant, BattleState& battle) {
+    if (battle.me != nullptr) {
+        battle.me->LoadFleet(grant.unit, false, grant.en, grant.ammunition1, grant.ammunition2);
+    }
+}
+
+void SceneBattle::On(const protocol::MemberInfo& info, BattleState& battle) {
+    CPlayer* player = info.index < battle::kParticipants ? battle.Participant(info.index) : nullptr;
     if (player == nullptr) {
         return;
     }
-    const int index = info->index;
+    const int index = info.index;
     if (index == battle.localIndex) {
         follow_ = true;
         if (battle.sightOn) {
             worker_.Start(battle);
         }
     } else {
-        battle.Net().SendSnapshot(index);
+        battle::SendSnapshot(battle, index);
     }
-    player->EnterBattle(info->name, info->atk, info->def, info->spd, info->weapon1, info->weapon2);
+    player->EnterBattle(info.name, info.atk, info.def, info.spd, info.weapon1, info.weapon2);
     if (battle.InLocalTeam(index)) {
-        Defer({PendingLabel::kAddMate, index % kMateCells, FleetLabel(info->name, battle.languageEnglish),
+        Defer({PendingLabel::kAddMate, index % kMateCells, FleetLabel(info.name, battle.languageEnglish),
                kWhite});
     }
 }
 
-void SceneBattle::ReceiveMemberLeft(BattleState& battle, int index) {
+void SceneBattle::On(const protocol::MemberLeft& left, BattleState& battle) {
+    const int index = left.index;
     CPlayer* player = index < battle::kParticipants ? battle.Participant(index) : nullptr;
     if (player == nullptr) {
         return;
@@ -126,13 +97,12 @@ void SceneBattle::ReceiveMemberLeft(BattleState& battle, int index) {
     }
 }
 
-void SceneBattle::ReceiveSnapshot(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto snapshot = protocol::UnitSnapshot::Read(protocol::ByteSpan(message, length));
-    CPlayer* owner = snapshot ? battle.Participant(snapshot->participant) : nullptr;
+void SceneBattle::On(const protocol::UnitSnapshot& snapshot, BattleState& battle) {
+    CPlayer* owner = battle.Participant(snapshot.participant);
     if (owner == nullptr) {
         return;
     }
-    for (const protocol::SnapshotRecord& record : snapshot->records) {
+    for (const protocol::SnapshotRecord& record : snapshot.records) {
         owner->SpawnUnit(record.unit, record.count);
         if (CUnit* unit = owner->Unit(record.unit); owner->active && unit != nullptr) {
             unit->SetCourse(record.x, record.y, record.heading, record.destinationX, record.destinationY,
@@ -141,44 +111,41 @@ void SceneBattle::ReceiveSnapshot(BattleState& battle, const uint8_t* message, s
     }
 }
 
-void SceneBattle::ReceiveChat(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto line = protocol::ChatLine::Read(protocol::ByteSpan(message, length));
-    if (!line || (!line->text.empty() && line->text[0] == battle_scene::kHiddenChatMark)) {
+void SceneBattle::On(const protocol::ChatLine& line, BattleState& battle) {
+    if (!line.text.empty() && line.text[0] == battle_scene::kHiddenChatMark) {
         return;
     }
-    const int senderTeam = line->sender / battle::kPlacesPerTeam;
+    const int senderTeam = line.sender / battle::kPlacesPerTeam;
     const std::string text =
-        battle_scene::FormatChatLine(line->name, line->text, line->kind, senderTeam, battle.teamNames);
-    const uint32_t colour = battle_scene::ChatColour(line->kind, senderTeam);
+        battle_scene::FormatChatLine(line.name, line.text, line.kind, senderTeam, battle.teamNames);
+    const uint32_t colour = battle_scene::ChatColour(line.kind, senderTeam);
     for (std::string& piece : battle_scene::SplitChatLine(text)) {
         Defer({PendingLabel::kChatLine, 0, std::move(piece), colour});
     }
 }
 
-void SceneBattle::ReceiveUnitCount(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto count = protocol::UnitCount::Read(protocol::ByteSpan(message, length));
-    CPlayer* owner = count ? battle.Participant(count->owner) : nullptr;
+void SceneBattle::On(const protocol::UnitCount& count, BattleState& battle) {
+    CPlayer* owner = battle.Participant(count.owner);
     if (owner == nullptr) {
         return;
     }
-    const int result = owner->SetUnitCount(count->unit, count->count);
-    if (result == 0 && count->owner == battle.localIndex && IsFleetSlot(count->unit)) {
-        commandDialog_->SetFleetAvailable(count->unit, false);
+    const int result = owner->SetUnitCount(count.unit, count.count);
+    if (result == 0 && count.owner == battle.localIndex && IsFleetSlot(count.unit)) {
+        commandDialog_->SetFleetAvailable(count.unit, false);
     }
 }
 
-void SceneBattle::ReceiveUnitCreated(BattleState& battle, const uint8_t* message, size_t length) {
-    const auto created = protocol::UnitCreated::Read(protocol::ByteSpan(message, length));
-    CPlayer* owner = created ? battle.Participant(created->owner) : nullptr;
+void SceneBattle::On(const protocol::UnitCreated& created, BattleState& battle) {
+    CPlayer* owner = battle.Participant(created.owner);
     if (owner == nullptr) {
         return;
     }
-    owner->SpawnUnit(created->unit, created->count);
-    if (created->owner != battle.localIndex || !IsFleetSlot(created->unit) || battle.me == nullptr) {
+    owner->SpawnUnit(created.unit, created.count);
+    if (created.owner != battle.localIndex || !IsFleetSlot(created.unit) || battle.me == nullptr) {
         return;
     }
     CPlayerMe& me = *battle.me;
-    const int slot = created->unit;
+    const int slot = created.unit;
     const int selected = commandDialog_->SelectedFleet();
     if (slot == selected) {
         me.LoadFleet(slot, true, battle.maxEn, battle.WeaponTable(battle.weapon1Type),

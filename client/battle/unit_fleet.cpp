@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "client/battle/battle_state.h"
+#include "client/battle/order_messages.h"
 #include "client/battle/unit_sheet.h"
 #include "client/shell/net_client.h"
 #include "common/protocol/opcodes.h"
@@ -164,11 +165,15 @@ void CUnitFleetMe::Update(int) {
 
 void CUnitFleetMe::StartLeg(int speed) {
     CUnitFleet::StartLeg(speed);
-    CNetClient& net = Battle().Net();
     for (const Escort& escort : escorts) {
         const CUnit& searcher = *escort.unit;
-        net.SendCourse(escort.slot, searcher.x, searcher.y, 0, destX - x + searcher.x, destY - y + searcher.y,
-                       static_cast<int8_t>(speed));
+        battle::SendCourse(Battle(), {.unit = escort.slot,
+                                      .x = searcher.x,
+                                      .y = searcher.y,
+                                      .heading = 0,
+                                      .destinationX = destX - x + searcher.x,
+                                      .destinationY = destY - y + searcher.y,
+                                      .speedFactor = static_cast<int8_t>(speed)});
     }
 }
 

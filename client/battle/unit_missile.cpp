@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/battle/battle_state.h"
+#include "client/battle/order_messages.h"
 #include "client/battle/player.h"
 #include "client/battle/unit_sheet.h"
 #include "client/shell/net_client.h"
@@ -23,7 +24,6 @@ constexpr int kMissilePivotY = 8;
 constexpr int kBombSize = 8;
 constexpr int kCountLabelLeft = 18;
 constexpr int kCountLabelBelow = 16;
-constexpr int kNoOtherEnd = -1;
 
 int64_t DistanceSquared(const CUnit& unit, int x, int y) {
     const int64_t dx = unit.x - x;
@@ -152,7 +152,6 @@ void CUnitMissileMe::Update(int slot) {
 // decides each.
 void CUnitMissileMe::OwnMissileStep(int slot) {
     const BattleState& battle = Battle();
-    CNetClient& net = battle.Net();
     const CPlayer* owner = battle.Participant(targetParticipant);
     const CUnit* target = battle.UnitAt(targetParticipant, targetSlot);
     if (target == nullptr || !owner->active || !target->exists) {
@@ -170,8 +169,8 @@ void CUnitMissileMe::OwnMissileStep(int slot) {
     }
     if (DistanceSquared(*target, static_cast<int>(fx), static_cast<int>(fy)) <=
         battle::kMissileHitRadiusSquared) {
-        net.SendEffect(effect::kMissile, battle.localIndex, slot, kNoOtherEnd, 0);
-        net.SendAttack(battle::kAttackMissile, slot, targetParticipant, targetSlot);
+        battle::SendEffect(Battle(), effect::kMissile, battle.localIndex, slot, battle::kNoOtherEnd, 0);
+        battle::SendAttack(Battle(), battle::kAttackMissile, slot, targetParticipant, targetSlot);
         SelfDestruct(slot);
         armed = false;
     }
@@ -183,8 +182,7 @@ void CUnitMissileMe::OwnBombStep(int slot) {
         return;
     }
     const BattleState& battle = Battle();
-    CNetClient& net = battle.Net();
-    net.SendEffect(effect::kBomb, battle.localIndex, slot, kNoOtherEnd, 0);
+    battle::SendEffect(Battle(), effect::kBomb, battle.localIndex, slot, battle::kNoOtherEnd, 0);
     armed = false;
     const int blastX = x;
     const int blastY = y;
@@ -200,15 +198,15 @@ void CUnitMissileMe::OwnBombStep(int slot) {
                 continue;
             }
             if (DistanceSquared(*unit, blastX, blastY) <= battle::kBombBlastRadiusSquared) {
-                net.SendAttack(battle::kAttackBomb, slot, i, j);
+                battle::SendAttack(Battle(), battle::kAttackBomb, slot, i, j);
             }
         }
     }
-    net.SendAttack(battle::kAttackBomb, slot, battle.localIndex, slot);
+    battle::SendAttack(Battle(), battle::kAttackBomb, slot, battle.localIndex, slot);
 }
 
 void CUnitMissileMe::SelfDestruct(int slot) const {
-    Battle().Net().SendAttack(battle::kAttackMissile, slot, Battle().localIndex, slot);
+    battle::SendAttack(Battle(), battle::kAttackMissile, slot, Battle().localIndex, slot);
 }
 
 }  // namespace skarn::client

@@ -1,6 +1,7 @@
 #include "client/battle/weapons.h"
 
 #include "client/battle/battle_state.h"
+#include "client/battle/order_messages.h"
 #include "client/battle/player.h"
 #include "client/battle/unit.h"
 #include "client/shell/net_client.h"
@@ -24,7 +25,6 @@ constexpr int kEcmRange = 10;
 constexpr int kEcmTolerance = 32768;
 constexpr int kSupplyRange = 32;
 constexpr int kSupplyTolerance = 16384;
-constexpr int kNoOtherEnd = -1;
 constexpr int kBombCreateValue = 1;
 constexpr int kMissileCreateValue = 0;
 
@@ -89,7 +89,7 @@ bool CWpnShot::Act(bool arrived) {
     if (!arrived) {
         return true;
     }
-    if (!Battle().Net().ApproachUnit(ownerSlot, targetA, targetB, range_, tolerance_, arrived)) {
+    if (!battle::ApproachUnit(Battle(), ownerSlot, targetA, targetB, range_, tolerance_, arrived)) {
         done = false;
         refire.count = 0;
         return false;
@@ -97,9 +97,8 @@ bool CWpnShot::Act(bool arrived) {
     if (!CanFire()) {
         return true;
     }
-    CNetClient& net = Battle().Net();
-    net.SendEffect(effectKind_, Battle().localIndex, ownerSlot, targetA, targetB);
-    net.SendAttack(attackKind_, ownerSlot, targetA, targetB);
+    battle::SendEffect(Battle(), effectKind_, Battle().localIndex, ownerSlot, targetA, targetB);
+    battle::SendAttack(Battle(), attackKind_, ownerSlot, targetA, targetB);
     if (ammunitionBased) {
         Consume(1);
     } else {
@@ -134,10 +133,15 @@ bool CWpnMissile::AimAtUnit(int owner, int participant, int slot) {
         return false;
     }
     const CUnit& fleet = OwnUnit(owner);
-    CNetClient& net = Battle().Net();
     const int missileSlot = owner + battle::kFirstMissile;
-    net.SendCreateUnit(owner, missileSlot, kMissileCreateValue);
-    net.SendCourse(missileSlot, fleet.x, fleet.y, fleet.heading, participant, slot, battle::kHomingCourse);
+    battle::SendCreateUnit(Battle(), owner, missileSlot, kMissileCreateValue);
+    battle::SendCourse(Battle(), {.unit = missileSlot,
+                                  .x = fleet.x,
+                                  .y = fleet.y,
+                                  .heading = fleet.heading,
+                                  .destinationX = participant,
+                                  .destinationY = slot,
+                                  .speedFactor = battle::kHomingCourse});
     Consume(1);
     return false;
 }
@@ -163,7 +167,7 @@ bool CWpnBomb::Act(bool arrived) {
     if (done || !arrived) {
         return true;
     }
-    if (!Battle().Net().ApproachPoint(ownerSlot, targetA, targetB, kBombRange, kBombTolerance, arrived)) {
+    if (!battle::ApproachPoint(Battle(), ownerSlot, targetA, targetB, kBombRange, kBombTolerance, arrived)) {
         return false;
     }
     if (value <= 0) {
@@ -171,10 +175,15 @@ bool CWpnBomb::Act(bool arrived) {
         return true;
     }
     const CUnit& fleet = OwnUnit(ownerSlot);
-    CNetClient& net = Battle().Net();
     const int bombSlot = ownerSlot + battle::kFirstMissile;
-    net.SendCreateUnit(ownerSlot, bombSlot, kBombCreateValue);
-    net.SendCourse(bombSlot, fleet.x, fleet.y, 0, targetA, targetB, battle::kTurnOnly);
+    battle::SendCreateUnit(Battle(), ownerSlot, bombSlot, kBombCreateValue);
+    battle::SendCourse(Battle(), {.unit = bombSlot,
+                                  .x = fleet.x,
+                                  .y = fleet.y,
+                                  .heading = 0,
+                                  .destinationX = targetA,
+                                  .destinationY = targetB,
+                                  .speedFactor = battle::kTurnOnly});
     done = true;
     Consume(1);
     return true;
@@ -194,7 +203,7 @@ bool CWpnECM::Act(bool arrived) {
     if (done || !arrived) {
         return true;
     }
-    if (!Battle().Net().ApproachPoint(ownerSlot, targetA, targetB, kEcmRange, kEcmTolerance, arrived)) {
+    if (!battle::ApproachPoint(Battle(), ownerSlot, targetA, targetB, kEcmRange, kEcmTolerance, arrived)) {
         return false;
     }
     if (*en - value <= 0) {
@@ -203,8 +212,7 @@ bool CWpnECM::Act(bool arrived) {
     }
     const BattleState& battle = Battle();
     const CUnit& fleet = OwnUnit(ownerSlot);
-    CNetClient& net = battle.Net();
-    net.SendEffect(effect::kEcm, battle.localIndex, ownerSlot, kNoOtherEnd, 0);
+    battle::SendEffect(Battle(), effect::kEcm, battle.localIndex, ownerSlot, battle::kNoOtherEnd, 0);
     for (int i = 0; i < battle::kParticipants; ++i) {
         const CPlayer* enemy = battle.Participant(i);
         if (enemy == nullptr || !enemy->active || battle.InLocalTeam(i)) {
@@ -215,7 +223,7 @@ bool CWpnECM::Act(bool arrived) {
             const int64_t dx = unit->x - fleet.x;
             const int64_t dy = unit->y - fleet.y;
             if (unit->exists && dx * dx + dy * dy <= battle::kEcmRadiusSquared) {
-                net.SendAttack(battle::kAttackEcm, ownerSlot, i, j);
+                battle::SendAttack(Battle(), battle::kAttackEcm, ownerSlot, i, j);
             }
         }
     }
@@ -245,13 +253,13 @@ bool CWpnSupply::Act(bool arrived) {
         ClearTarget();
         return true;
     }
-    CNetClient& net = Battle().Net();
-    if (!net.ApproachUnit(ownerSlot, targetA, targetB, kSupplyRange, kSupplyTolerance, arrived)) {
+    if (!battle::ApproachUnit(Battle(), ownerSlot, targetA, targetB, kSupplyRange, kSupplyTolerance,
+                              arrived)) {
         return false;
     }
     if (value > 0) {
-        net.SendEffect(effect::kSupply, targetA, targetB, kNoOtherEnd, 0);
-        net.SendSupply(ownerSlot, targetA, targetB);
+        battle::SendEffect(Battle(), effect::kSupply, targetA, targetB, battle::kNoOtherEnd, 0);
+        battle::SendSupply(Battle(), ownerSlot, targetA, targetB);
         Consume(1);
     }
     done = true;

@@ -118,18 +118,18 @@ void Playback::ApplyRecordsUpTo(uint32_t time) {
 void Playback::NoteSent(const Bytes& message) {
     const protocol::ByteSpan bytes(message.data(), message.size());
     int fleet = -1;
-    if (message[0] == protocol::opcode::kCreateUnit) {
-        if (const auto created = protocol::CreateUnit::Read(bytes);
+    if (message[0] == protocol::CreateUnit::kOpcode) {
+        if (const auto created = protocol::Decode<protocol::CreateUnit>(bytes);
             created && IsFleetSlot(created->newUnit)) {
             fleet = created->sourceUnit;
             splitSlot_ = created->newUnit;
         }
-    } else if (message[0] == protocol::opcode::kCourse) {
-        if (const auto course = protocol::Course::Read(bytes)) {
+    } else if (message[0] == protocol::Course::kOpcode) {
+        if (const auto course = protocol::Decode<protocol::Course>(bytes)) {
             fleet = std::exchange(splitSlot_, -1) == course->unit ? -1 : course->unit;
         }
-    } else if (message[0] == protocol::opcode::kAttack) {
-        if (const auto attack = protocol::Attack::Read(bytes)) {
+    } else if (message[0] == protocol::Attack::kOpcode) {
+        if (const auto attack = protocol::Decode<protocol::Attack>(bytes)) {
             fleet = attack->attackingUnit;
         }
     }

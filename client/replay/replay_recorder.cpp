@@ -19,7 +19,7 @@ namespace protocol = skarn::protocol;
 constexpr int kMaxSameNameFiles = 99;
 
 bool CarriesPassword(uint8_t opcode) {
-    return opcode == protocol::opcode::kCreateChannel || opcode == protocol::opcode::kEnterChannel;
+    return opcode == protocol::CreateChannel::kOpcode || opcode == protocol::EnterChannel::kOpcode;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void Recorder::OnReceived(const uint8_t* message, size_t length) {
         return;
     }
     std::lock_guard guard(lock_);
-    if (message[0] == protocol::opcode::kEnterAccepted) {
+    if (message[0] == protocol::EnterAccepted::kOpcode) {
         Start(message, length);
         return;
     }
@@ -75,8 +75,8 @@ void Recorder::OnReceived(const uint8_t* message, size_t length) {
         return;
     }
     Add(Direction::kReceived, message, length);
-    if (message[0] == protocol::opcode::kMemberLeft) {
-        const auto left = protocol::MemberLeft::Read(protocol::ByteSpan(message, length));
+    if (message[0] == protocol::MemberLeft::kOpcode) {
+        const auto left = protocol::Decode<protocol::MemberLeft>(protocol::ByteSpan(message, length));
         if (left && left->index == localIndex_) {
             Stop();
         }
@@ -89,13 +89,13 @@ void Recorder::OnSent(const uint8_t* message, size_t length) {
     }
     std::lock_guard guard(lock_);
     const protocol::ByteSpan bytes(message, length);
-    if (message[0] == protocol::opcode::kEnterChannel) {
-        if (const auto entry = protocol::EnterChannel::Read(bytes)) {
+    if (message[0] == protocol::EnterChannel::kOpcode) {
+        if (const auto entry = protocol::Decode<protocol::EnterChannel>(bytes)) {
             enteredChannel_ = entry->channel;
             build_ = {entry->team, entry->atk, entry->def, entry->spd, entry->weapon1, entry->weapon2};
         }
-    } else if (message[0] == protocol::opcode::kCreateChannel) {
-        if (const auto created = protocol::CreateChannel::Read(bytes);
+    } else if (message[0] == protocol::CreateChannel::kOpcode) {
+        if (const auto created = protocol::Decode<protocol::CreateChannel>(bytes);
             created && created->channel < protocol::kChannels) {
             createdOptions_[created->channel] = created->options;
         }
@@ -118,7 +118,7 @@ void Recorder::OnIdle() {
 
 void Recorder::Start(const uint8_t* message, size_t length) {
     Stop();
-    const auto accepted = protocol::EnterAccepted::Read(protocol::ByteSpan(message, length));
+    const auto accepted = protocol::Decode<protocol::EnterAccepted>(protocol::ByteSpan(message, length));
     if (!accepted || accepted->participant >= protocol::kParticipants ||
         ReadRecordSetting(configFile_) == 0) {
         return;

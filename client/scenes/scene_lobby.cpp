@@ -11,8 +11,8 @@
 #include "client/scenes/scene_backdrop.h"
 #include "client/shell/client_config.h"
 #include "client/shell/game_main.h"
+#include "common/protocol/dispatch.h"
 #include "common/protocol/index_checks.h"
-#include "common/protocol/messages.h"
 #include "common/text/text.h"
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
@@ -125,75 +125,55 @@ void SceneLobby::Draw() {
 }
 
 void SceneLobby::Receive(const uint8_t* message, size_t length) {
-    if (length == 0) {
-        return;
-    }
-    const protocol::ByteSpan bytes(message, length);
-    const Handle lobby = dialogWindow_;
-    switch (message[0]) {
-        case protocol::opcode::kChannelInfo:
-            if (auto info = protocol::ChannelInfo::Read(bytes);
-                info && protocol::IsChannelIndex(info->channel)) {
-                ApplyOnMainThread([lobby, info = *info] { ShowChannel(lobby, info); });
-            }
-            break;
-        case protocol::opcode::kChannelDeleted:
-            if (auto deleted = protocol::ChannelDeleted::Read(bytes);
-                deleted && protocol::IsChannelIndex(deleted->channel)) {
-                ApplyOnMainThread([lobby, channel = deleted->channel] { ClearChannel(lobby, channel); });
-            }
-            break;
-        case protocol::opcode::kMemberInfo:
-            if (auto member = protocol::MemberInfo::Read(bytes);
-                member && protocol::IsLobbyPosition(member->index)) {
-                ApplyOnMainThread(
-                    [lobby, member = *member] { ShowMember(lobby, member.index, member.name); });
-            }
-            break;
-        case protocol::opcode::kMemberLeft:
-            if (auto left = protocol::MemberLeft::Read(bytes);
-                left && protocol::IsLobbyPosition(left->index)) {
-                ApplyOnMainThread([lobby, position = left->index] { ShowMember(lobby, position, ""); });
-            }
-            break;
-        case protocol::opcode::kLobbyCounts:
-            if (auto counts = protocol::LobbyCounts::Read(bytes)) {
-                ApplyOnMainThread([lobby, counts = *counts] { ShowCounts(lobby, counts); });
-            }
-            break;
-        case protocol::opcode::kChatLine:
-            if (auto line = protocol::ChatLine::Read(bytes)) {
-                ApplyOnMainThread([lobby, block = chat_log::FormatBlock(line->name, line->text)] {
-                    AppendToChatLog(lobby, block);
-                });
-            }
-            break;
-        case protocol::opcode::kKeepAlive:
-            net_.SendKeepAlive();
-            break;
-        case protocol::opcode::kEnterAccepted:
-            ReceiveEnterAccepted(message, length);
-            break;
-        default:
-            break;
+    protocol::Dispatch(protocol::Direction::kToClient, protocol::ByteSpan(message, length), *this);
+}
+
+void SceneLobby::On(const protocol::ChannelInfo& info) {
+    ApplyOnMainThread([lobby = dialogWindow_, info] { ShowChannel(lobby, info); });
+}
+
+void SceneLobby::On(const protocol::ChannelDeleted& deleted) {
+    ApplyOnMainThread([lobby = dialogWindow_, channel = deleted.channel] { ClearChannel(lobby, channel); });
+}
+
+void SceneLobby::On(const protocol::MemberInfo& member) {
+    if (protocol::IsLobbyPosition(member.index)) {
+        ApplyOnMainThread([lobby = dialogWindow_, member] { ShowMember(lobby, member.index, member.name); });
     }
 }
 
-void SceneLobby::ReceiveEnterAccepted(const uint8_t* message, size_t length) {
-    const auto accepted = protocol::EnterAccepted::Read(protocol::ByteSpan(message, length));
-    if (!accepted) {
-        return;
+void SceneLobby::On(const protocol::MemberLeft& left) {
+    if (protocol::IsLobbyPosition(left.index)) {
+        ApplyOnMainThread(
+            [lobby = dialogWindow_, position = left.index] { ShowMember(lobby, position, ""); });
     }
+}
+
+void SceneLobby::On(const protocol::LobbyCounts& counts) {
+    ApplyOnMainThread([lobby = dialogWindow_, counts] { ShowCounts(lobby, counts); });
+}
+
+void SceneLobby::On(const protocol::ChatLine& line) {
+    ApplyOnMainThread([lobby = dialogWindow_, block = chat_log::FormatBlock(line.name, line.text)] {
+        AppendToChatLog(lobby, block);
+    });
+}
+
+void SceneLobby::On(const protocol::KeepAlive&) {
+    net_.Send(protocol::KeepAlive{});
+}
+
+void SceneLobby::On(const protocol::EnterAccepted& accepted) {
     BattleState& battle = Battle();
     BattleStart start;
-    start.localIndex = accepted->participant;
-    start.channelName = accepted->channelName;
+    start.localIndex = accepted.participant;
+    start.channelName = accepted.channelName;
     for (int team = 0; team < protocol::kTeams; ++team) {
-        start.teamNames[team] = accepted->teams[team];
+        start.teamNames[team] = accepted.teams[team];
     }
-    start.maxEn = accepted->maxEn;
+    start.maxEn = accepted.maxEn;
     for (int type = 0; type < protocol::kChannelWeaponSettings; ++type) {
-        start.weaponTable[type] = accepted->weaponSettings[type];
+        start.weaponTable[type] = accepted.weaponSettings[type];
     }
     {
         // Stored by the entry dialog when it sent the entry.
@@ -304,7 +284,7 @@ void SceneLobby::CreateOrDelete(int channel) {
     const int answer = DialogHost().MessageBox(dialogWindow_, question, text::kDeleteChannelCaption.Cp932(),
                                                dialog::kBoxYesNo | dialog::kIconQuestion);
     if (answer == dialog::kIdYes) {
-        net_.SendDeleteChannel(channel);
+        net_.Send(protocol::DeleteChannel{static_cast<uint8_t>(channel)});
     }
 }
 
@@ -346,7 +326,7 @@ void SceneLobby::SendChatInput(Handle dialog) {
     const std::string typed = host.GetText(dialog, lobby_dialog::kChatInput);
     const std::string_view message = CText::Cut(typed, lobby_dialog::kChatInputBytes);
     if (!message.empty()) {
-        net_.SendChat(protocol::kChatToEverybody, std::string(message));
+        net_.Send(protocol::Chat{protocol::kChatToEverybody, std::string(message)});
     }
     host.SetText(dialog, lobby_dialog::kChatInput, "");
 }

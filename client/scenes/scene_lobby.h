@@ -21,6 +21,16 @@ public:
     void Draw() override;
     bool DrawsEveryFrame() const override { return false; }
     void Receive(const uint8_t* message, size_t length) override;
+    // What the server sends to the lobby; a lobby position outside 0..119 changes nothing.
+    void On(const skarn::protocol::ChannelInfo& info);
+    void On(const skarn::protocol::ChannelDeleted& deleted);
+    void On(const skarn::protocol::MemberInfo& member);
+    void On(const skarn::protocol::MemberLeft& left);
+    void On(const skarn::protocol::LobbyCounts& counts);
+    void On(const skarn::protocol::ChatLine& line);
+    void On(const skarn::protocol::KeepAlive& keepAlive);
+    // The battle starts: the battle model gets the channel's settings and the scene switches.
+    void On(const skarn::protocol::EnterAccepted& accepted);
     intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
                           intptr_t lParam) override;
@@ -60,8 +70,6 @@ private:
     intptr_t ChannelDialogCommand(dialog::Handle dialog, uintptr_t wParam,
                                   void (SceneLobby::*submit)(dialog::Handle));
     void ChannelDialogDestroyed(dialog::Handle dialog, dialog::Handle& window);
-
-    void ReceiveEnterAccepted(const uint8_t* message, size_t length);
 
     CNetClient& net_;
     std::filesystem::path logFolder_;

@@ -94,9 +94,18 @@ void SceneLobby::SubmitCreation(Handle dialog) {
         host.SetText(dialog, ids::kMessageArea, problem->Cp932());
         return;
     }
-    const int options = host.IsChecked(dialog, ids::kFortress) ? protocol::kChannelHasBases : 0;
-    net_.SendCreateChannel(openChannel_, form.name, form.teams.data(), form.password, values.maxEn,
-                           values.settings.data(), options);
+    protocol::CreateChannel create;
+    create.channel = static_cast<uint8_t>(openChannel_);
+    create.name = form.name;
+    create.teams = form.teams;
+    create.password = form.password;
+    create.maxEn = static_cast<uint16_t>(values.maxEn);
+    for (int type = 0; type < protocol::kChannelWeaponSettings; ++type) {
+        // The dialog allows 0..255, which is the byte's range.
+        create.weaponSettings[type] = static_cast<uint8_t>(values.settings[type]);
+    }
+    create.options = host.IsChecked(dialog, ids::kFortress) ? protocol::kChannelHasBases : 0;
+    net_.Send(create);
     host.Destroy(dialog);
 }
 
@@ -174,7 +183,16 @@ void SceneLobby::SubmitEntry(Handle dialog) {
         battle.weapon1Type = weapons->first;
         battle.weapon2Type = weapons->second;
     }
-    net_.SendEnterChannel(openChannel_, team, atk, def, spd, weapons->first, weapons->second, password);
+    net_.Send(protocol::EnterChannel{
+        .channel = static_cast<uint8_t>(openChannel_),
+        .team = static_cast<uint8_t>(team),
+        .atk = static_cast<uint8_t>(atk),
+        .def = static_cast<uint8_t>(def),
+        .spd = static_cast<uint8_t>(spd),
+        .weapon1 = static_cast<uint8_t>(weapons->first),
+        .weapon2 = static_cast<uint8_t>(weapons->second),
+        .password = password,
+    });
     host.Destroy(dialog);
 }
 

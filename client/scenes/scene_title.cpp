@@ -4,7 +4,7 @@
 
 #include "client/scenes/scene_backdrop.h"
 #include "client/scenes/title_dialog.h"
-#include "common/protocol/messages.h"
+#include "common/protocol/dispatch.h"
 #include "common/text/text.h"
 #include "common/text/text_table.h"
 #include "engine/app/application.h"
@@ -81,32 +81,23 @@ void SceneTitle::Draw() {
 }
 
 void SceneTitle::Receive(const uint8_t* message, size_t length) {
-    const protocol::ByteSpan bytes(message, length);
-    if (length == 0) {
-        return;
-    }
-    switch (message[0]) {
-        case protocol::opcode::kKeepAlive:
-            if (AttemptPending()) {
-                std::string name;
-                {
-                    std::lock_guard lock(nameLock_);
-                    name = loginName_;
-                }
-                net_.SendLogin(name);
-            }
-            break;
-        case protocol::opcode::kLoginResult:
-            if (const auto result = protocol::LoginResult::Read(bytes)) {
-                ReceiveLoginResult(result->result);
-            }
-            break;
-        default:
-            break;
-    }
+    protocol::Dispatch(protocol::Direction::kToClient, protocol::ByteSpan(message, length), *this);
 }
 
-void SceneTitle::ReceiveLoginResult(uint8_t result) {
+void SceneTitle::On(const protocol::KeepAlive&) {
+    if (!AttemptPending()) {
+        return;
+    }
+    std::string name;
+    {
+        std::lock_guard lock(nameLock_);
+        name = loginName_;
+    }
+    net_.Send(protocol::Login{name, protocol::kProgramVersion});
+}
+
+void SceneTitle::On(const protocol::LoginResult& login) {
+    const uint8_t result = login.result;
     switch (result) {
         case protocol::login_result::kAccepted:
             if (EndAttempt()) {

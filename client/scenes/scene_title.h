@@ -24,6 +24,9 @@ public:
     void Draw() override;
     bool DrawsEveryFrame() const override { return false; }
     void Receive(const uint8_t* message, size_t length) override;
+    // The server's greeting asks for the login; its result ends the attempt.
+    void On(const skarn::protocol::KeepAlive& keepAlive);
+    void On(const skarn::protocol::LoginResult& login);
     intptr_t DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     intptr_t InputBoxProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam,
                           intptr_t lParam) override;
@@ -48,7 +51,6 @@ private:
     // connection until the box is answered, a time-out closes it before the box.
     void ReportFailure(const char* text);
     void EnableInput();
-    void ReceiveLoginResult(uint8_t result);
 
     CNetClient& net_;
     std::string configFile_;

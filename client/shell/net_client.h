@@ -8,6 +8,7 @@
 
 #include "client/shell/client_config.h"
 #include "client/shell/outbound_queue.h"
+#include "common/protocol/messages.h"
 #include "common/protocol/stream_framer.h"
 #include "common/thread/critical_section.h"
 
@@ -16,9 +17,9 @@ namespace skarn::client {
 class MessageObserver;
 
 // The client's one connection to the server: connects, frames what arrives for the receive thread, and
-// offers one sender per client message. Every sender builds the whole message and hands it to
-// Transmit, which queues it for the network thread (tests override it to record what the game sends);
-// every received message passes DeliverReceived. Those two are the byte-level ends of the client.
+// sends the client's typed messages. Every send encodes the whole message and hands it to Transmit,
+// which queues it for the network thread (tests override it to record what the game sends); every
+// received message passes DeliverReceived. Those two are the byte-level ends of the client.
 class CNetClient {
 public:
     CNetClient();
@@ -42,27 +43,13 @@ public:
     // How long the link had been silent or stuck when the server was last counted as lost.
     uint32_t LastLostSilence() const { return lastLostSilence_.load(); }
 
-    void SendKeepAlive();
-    void SendLogin(const std::string& name);
-    void SendCreateChannel(int index, const std::string& name, const std::string teamNames[4],
-                           const std::string& password, int maxEn, const int settings[8], int options);
-    void SendDeleteChannel(int index);
-    void SendEnterChannel(int index, int team, int atk, int def, int spd, int weapon1, int weapon2,
-                          const std::string& password);
-    void SendLeave();
-    void SendChat(int addressee, const std::string& text);
-    void SendCreateUnit(int source, int newUnit, int value);
-    void SendAttack(int weaponType, int attackingUnit, int targetOwner, int targetUnit);
-    void SendCourse(int unit, int x, int y, int heading, int destinationX, int destinationY, int speedFactor);
-    void SendSupply(int supplyingUnit, int targetParticipant, int targetUnit);
-    void SendEffect(int kind, int owner, int unit, int otherOwner, int otherUnit);
-
-    // These read the battle model (the local player's units and the participant table).
-    void SendCourseFromHere(int unit, int destinationX, int destinationY, int speedFactor);
-    bool ApproachPoint(int unit, int x, int y, int range, int tolerance, int moveAllowed);
-    bool ApproachUnit(int unit, int owner, int targetUnit, int range, int tolerance, int moveAllowed);
-    void SendSnapshot(int addressee);
-    void SendSplit(int count);
+    // Sends one message of the client; a message of the other direction does not compile.
+    template <skarn::protocol::ClientMessage Message>
+    void Send(const Message& message) {
+        SendBytes(skarn::protocol::Encode(message));
+    }
+    // A chat text longer than the client ever sends is dropped.
+    void Send(const skarn::protocol::Chat& chat);
 
     // Set before the connection is used; null observes nothing.
     void SetObserver(MessageObserver* observer) { observer_.store(observer, std::memory_order_release); }
@@ -86,9 +73,7 @@ private:
     void RetireSocket();
     void NotifyClosed();
     void CloseRetiredSockets();
-    template <typename Message>
-    void SendMessage(const Message& message);
-    // Every sender ends here: the observer sees the message, then Transmit sends it.
+    // Every send ends here: the observer sees the message, then Transmit sends it.
     void SendBytes(const std::vector<uint8_t>& bytes);
 
     // Network thread: the parts of a pass.

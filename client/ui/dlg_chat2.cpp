@@ -91,12 +91,13 @@ void DlgChat2::UpdateContents() {
     chatBox.Update();
     if (chatBox.state == 1 && chatBox.Text()[0] != '\0') {
         const int item = std::clamp(recipientList.state, 0, kMaxRecipients - 1);
-        Battle().Net().SendChat(recipientCodes[item], chatBox.Text());
+        Battle().Net().Send(
+            skarn::protocol::Chat{static_cast<uint8_t>(recipientCodes[item]), chatBox.Text()});
         chatBox.Clear();
     }
     leaveButton.Update();
     if (leaveButton.state == UIButton::kClicked) {
-        Battle().Net().SendLeave();
+        Battle().Net().Send(skarn::protocol::LeaveChannel{});
     }
     int& zoom = Battle().view.zoom;
     zoomAtLastUpdate = zoom;

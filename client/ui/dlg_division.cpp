@@ -5,6 +5,7 @@
 
 #include "client/battle/battle_state.h"
 #include "client/battle/label_atlas.h"
+#include "client/battle/order_messages.h"
 #include "client/shell/net_client.h"
 #include "client/shell/scene.h"
 #include "client/ui/ui_draw.h"
@@ -48,9 +49,9 @@ void DlgDivision::UpdateContents() {
     const int ships = LeadingNumber(numberBox.Text());
     if (ships >= kMinimumSplit) {
         // Five digits can exceed the message's count field, which would wrap to a smaller split.
-        Battle().Net().SendSplit(std::min(ships, kMaximumSplit));
+        battle::SendSplit(Battle(), std::min(ships, kMaximumSplit));
     } else if (ships > 0) {
-        Battle().Net().SendSplit(kMinimumSplit);
+        battle::SendSplit(Battle(), kMinimumSplit);
     }
     numberBox.Clear();
     numberBox.SetFocus(false);

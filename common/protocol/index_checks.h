@@ -1,9 +1,10 @@
 #pragma once
 
-// Range checks that every handler applies before it uses an index from a message; a message that
-// names an index outside its range is ignored. The handlers add the conditions of their own state.
+// The index ranges a message field can name. A message declares the range of each index field, and
+// a message that names an index outside its range is ignored before any handler sees it; handlers
+// add the conditions of their own state.
 
-#include "common/protocol/messages.h"
+#include "common/protocol/opcodes.h"
 
 namespace skarn::protocol {
 
@@ -43,23 +44,32 @@ constexpr int TeamOfParticipant(int participant) {
     return participant / kPlacesPerTeam;
 }
 
-// The indices a message names, checked against their ranges. Positions that depend on the receiver's
-// state (MemberInfo, MemberLeft, ChatLine senders) are left to the handler.
-bool IndicesInRange(const CreateChannel& message);
-bool IndicesInRange(const DeleteChannel& message);
-bool IndicesInRange(const EnterChannel& message);
-bool IndicesInRange(const Chat& message);
-bool IndicesInRange(const Attack& message);  // any weapon type: the ones above 4 do no damage
-bool IndicesInRange(const SupplyRequest& message);
-bool IndicesInRange(const CreateUnit& message);
-bool IndicesInRange(const UnitSnapshot& message);  // addressee or sender 0..19, n and every unit index
-bool IndicesInRange(const Course& message);        // owner 0..20 with its unit range
-bool IndicesInRange(const Effect& message);
-bool IndicesInRange(const ChannelInfo& message);
-bool IndicesInRange(const ChannelDeleted& message);
-bool IndicesInRange(const EnterAccepted& message);
-bool IndicesInRange(const UnitCount& message);
-bool IndicesInRange(const UnitCreated& message);
-bool IndicesInRange(const SupplyGrant& message);
+// The range of a single index field. A unit named with its owner is a pair (field::OwnedUnit).
+enum class Range {
+    kChannel,
+    kTeam,
+    kParticipant,
+    kParticipantUnit,
+    kWeaponType,
+    kChatAddressee,
+};
+
+constexpr bool InRange(Range range, int value) {
+    switch (range) {
+        case Range::kChannel:
+            return IsChannelIndex(value);
+        case Range::kTeam:
+            return IsTeam(value);
+        case Range::kParticipant:
+            return IsParticipantIndex(value);
+        case Range::kParticipantUnit:
+            return IsParticipantUnit(value);
+        case Range::kWeaponType:
+            return IsWeaponType(value);
+        case Range::kChatAddressee:
+            return IsChatAddressee(value);
+    }
+    return false;
+}
 
 }  // namespace skarn::protocol

@@ -1,35 +1,49 @@
 #include "common/protocol/opcodes.h"
 
+#include <array>
+
+#include "common/protocol/messages.h"
+
 namespace skarn::protocol {
 
 namespace {
 
-struct FixedLengths {
-    uint8_t op;
-    uint8_t toServer;
-    uint8_t toClient;
+// How the length of a message with one opcode follows from its first bytes.
+struct LengthRule {
+    size_t fixed;  // 0: no message of the direction, dropped like an unknown byte
+    size_t countOffset;
+    size_t countBytes;  // 0: a fixed length
+    size_t bytesPerCount;
 };
 
-// 1 marks an opcode that does not travel in that direction: it is dropped like an unknown byte.
-constexpr FixedLengths kFixedLengths[] = {
-    {opcode::kCreateChannel, length::kCreateChannel, length::kChannelInfo},
-    {opcode::kDeleteChannel, length::kDeleteChannel, length::kChannelDeleted},
-    {opcode::kEnterChannel, length::kEnterChannel, length::kMemberInfo},
-    {opcode::kLogin, length::kLogin, length::kLoginResult},
-    {opcode::kLeaveChannel, length::kLeaveChannel, length::kMemberLeft},
-    {opcode::kEnterAccepted, 1, length::kEnterAccepted},
-    {opcode::kKeepAlive, length::kKeepAlive, length::kKeepAlive},
-    {opcode::kLobbyCounts, 1, length::kLobbyCounts},
-    {opcode::kAttack, length::kAttack, length::kUnitCount},
-    {opcode::kEffect, length::kEffect, length::kEffect},
-    {opcode::kCourse, length::kCourse, length::kCourse},
-    {opcode::kSupplyRequest, length::kSupplyRequest, length::kSupplyGrant},
-    {opcode::kCreateUnit, length::kCreateUnit, length::kUnitCreated},
-};
+using LengthTable = std::array<LengthRule, 256>;
 
-uint16_t U16At(ByteSpan head, size_t offset) {
-    return static_cast<uint16_t>(head[offset] | (head[offset + 1] << 8));
+template <typename M>
+constexpr void AddRule(LengthTable& table, Direction direction) {
+    if (!TravelsIn(M::kTravels, direction)) {
+        return;
+    }
+    LengthRule& rule = table[M::kOpcode];
+    if (rule.fixed != 0) {
+        throw "two messages of one direction share an opcode";
+    }
+    rule.fixed = kFixedLength<M>;
+    if constexpr (IsVariable<M>()) {
+        rule.countOffset = kCountOffset<M>;
+        rule.countBytes = VariablePart<M>::kCountBytes;
+        rule.bytesPerCount = VariablePart<M>::kBytesPerCount;
+    }
 }
+
+template <typename... Messages>
+constexpr LengthTable BuildTable(Direction direction, MessageList<Messages...>) {
+    LengthTable table{};
+    (AddRule<Messages>(table, direction), ...);
+    return table;
+}
+
+constexpr LengthTable kToServerLengths = BuildTable(Direction::kToServer, AllMessages{});
+constexpr LengthTable kToClientLengths = BuildTable(Direction::kToClient, AllMessages{});
 
 }  // namespace
 
@@ -37,27 +51,22 @@ std::optional<size_t> MessageLength(Direction direction, ByteSpan head) {
     if (head.empty()) {
         return std::nullopt;
     }
-    const uint8_t op = head[0];
-    if (op == opcode::kUnitSnapshot) {
-        if (head.size() <= length::kUnitSnapshotCountOffset) {
-            return std::nullopt;
-        }
-        return length::kUnitSnapshotFixed + length::kSnapshotRecord * head[length::kUnitSnapshotCountOffset];
+    const LengthRule& rule =
+        (direction == Direction::kToServer ? kToServerLengths : kToClientLengths)[head[0]];
+    if (rule.fixed == 0) {
+        return 1;
     }
-    if (op == opcode::kChat) {
-        const bool toServer = direction == Direction::kToServer;
-        const size_t offset = toServer ? length::kChatLengthOffset : length::kChatLineLengthOffset;
-        if (head.size() < offset + 2) {
-            return std::nullopt;
-        }
-        return (toServer ? length::kChatFixed : length::kChatLineFixed) + U16At(head, offset);
+    if (rule.countBytes == 0) {
+        return rule.fixed;
     }
-    for (const FixedLengths& entry : kFixedLengths) {
-        if (entry.op == op) {
-            return direction == Direction::kToServer ? entry.toServer : entry.toClient;
-        }
+    if (head.size() < rule.countOffset + rule.countBytes) {
+        return std::nullopt;
     }
-    return 1;
+    size_t count = head[rule.countOffset];
+    if (rule.countBytes == 2) {
+        count |= static_cast<size_t>(head[rule.countOffset + 1]) << 8;
+    }
+    return rule.fixed + rule.bytesPerCount * count;
 }
 
 }  // namespace skarn::protocol

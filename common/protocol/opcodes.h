@@ -15,72 +15,10 @@ enum class Direction {
     kToClient,  // server to client, framed by the client
 };
 
-// Opcodes, named after the message in each direction; both directions share the byte.
-namespace opcode {
-inline constexpr uint8_t kCreateChannel = 'C';
-inline constexpr uint8_t kChannelInfo = 'C';
-inline constexpr uint8_t kDeleteChannel = 'D';
-inline constexpr uint8_t kChannelDeleted = 'D';
-inline constexpr uint8_t kEnterChannel = 'I';
-inline constexpr uint8_t kMemberInfo = 'I';
-inline constexpr uint8_t kLogin = 'L';
-inline constexpr uint8_t kLoginResult = 'L';
-inline constexpr uint8_t kLeaveChannel = 'O';
-inline constexpr uint8_t kMemberLeft = 'O';
-inline constexpr uint8_t kEnterAccepted = 'P';
-inline constexpr uint8_t kKeepAlive = 'S';
-inline constexpr uint8_t kUnitSnapshot = 'W';
-inline constexpr uint8_t kLobbyCounts = 'Y';
-inline constexpr uint8_t kChat = 'c';
-inline constexpr uint8_t kChatLine = 'c';
-inline constexpr uint8_t kAttack = 'd';
-inline constexpr uint8_t kUnitCount = 'd';
-inline constexpr uint8_t kEffect = 'e';
-inline constexpr uint8_t kCourse = 'm';
-inline constexpr uint8_t kSupplyRequest = 'p';
-inline constexpr uint8_t kSupplyGrant = 'p';
-inline constexpr uint8_t kCreateUnit = 'u';
-inline constexpr uint8_t kUnitCreated = 'u';
-}  // namespace opcode
-
 // The last byte of every message: the complement of its opcode.
 constexpr uint8_t Trailer(uint8_t op) {
     return static_cast<uint8_t>(op ^ 0xFF);
 }
-
-// Fixed lengths, opcode and trailer included.
-namespace length {
-inline constexpr size_t kCreateChannel = 119;
-inline constexpr size_t kChannelInfo = 98;
-inline constexpr size_t kDeleteChannel = 3;
-inline constexpr size_t kChannelDeleted = 3;
-inline constexpr size_t kEnterChannel = 18;
-inline constexpr size_t kMemberInfo = 27;
-inline constexpr size_t kLogin = 28;
-inline constexpr size_t kLoginResult = 3;
-inline constexpr size_t kLeaveChannel = 2;
-inline constexpr size_t kMemberLeft = 3;
-inline constexpr size_t kEnterAccepted = 108;
-inline constexpr size_t kKeepAlive = 2;
-inline constexpr size_t kLobbyCounts = 27;
-inline constexpr size_t kAttack = 6;
-inline constexpr size_t kUnitCount = 6;
-inline constexpr size_t kEffect = 7;
-inline constexpr size_t kCourse = 15;
-inline constexpr size_t kSupplyRequest = 5;
-inline constexpr size_t kSupplyGrant = 8;
-inline constexpr size_t kCreateUnit = 6;
-inline constexpr size_t kUnitCreated = 6;
-// Variable messages: a fixed part plus the declared text length L or 14 bytes per snapshot record.
-inline constexpr size_t kChatFixed = 5;
-inline constexpr size_t kChatLineFixed = 25;
-inline constexpr size_t kUnitSnapshotFixed = 4;
-inline constexpr size_t kSnapshotRecord = 14;
-// Where the variable messages keep the number their length follows from.
-inline constexpr size_t kChatLengthOffset = 2;
-inline constexpr size_t kChatLineLengthOffset = 22;
-inline constexpr size_t kUnitSnapshotCountOffset = 2;
-}  // namespace length
 
 // Bytes per receive call; a longer message can never arrive, so it is also the longest one framed.
 inline constexpr size_t kServerReceiveSize = 2048;
@@ -89,8 +27,9 @@ constexpr size_t ReceiveSize(Direction direction) {
     return direction == Direction::kToServer ? kServerReceiveSize : kClientReceiveSize;
 }
 
-// Length of the message that begins at head[0], from the length table of the direction. Unknown
-// opcodes have length 1. Empty when head is too short to hold the length field of a variable message.
+// Length of the message that begins at head[0], from the length table of the direction (derived from
+// the message declarations). Unknown opcodes have length 1. Empty when head is too short to hold the length
+// field of a variable message.
 std::optional<size_t> MessageLength(Direction direction, ByteSpan head);
 
 // Text field sizes, terminator included.
@@ -124,6 +63,7 @@ inline constexpr int kWeaponTypes = 8;  // 0..7, six of them real weapons
 inline constexpr int kChannelWeaponSettings = 8;
 inline constexpr int kMaxSnapshotRecords = kUnitsPerParticipant;
 inline constexpr int kChatToEverybody = 4;
+inline constexpr size_t kMaxPlayerChatBytes = 8190;  // the longest chat text a player may send
 inline constexpr int kChatLineServerMessage = 5;
 inline constexpr uint16_t kChannelHasBases = 1;  // CreateChannel options bit
 inline constexpr int kFieldWidth = 3200;

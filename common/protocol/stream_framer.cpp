@@ -1,5 +1,7 @@
 #include "common/protocol/stream_framer.h"
 
+#include "common/protocol/messages.h"
+
 namespace skarn::protocol {
 
 StreamFramer::StreamFramer(Direction receiving, bool loginRecordRule)
@@ -8,7 +10,7 @@ StreamFramer::StreamFramer(Direction receiving, bool loginRecordRule)
 namespace {
 
 bool StartsWithLoginRecord(ByteSpan data) {
-    return data.size() >= length::kLogin && data[0] == Trailer(data[length::kLogin - 1]);
+    return data.size() >= kFixedLength<Login> && data[0] == Trailer(data[kFixedLength<Login> - 1]);
 }
 
 }  // namespace
@@ -24,8 +26,8 @@ void StreamFramer::Feed(ByteSpan block, const Handler& handler) {
     const ByteSpan data(buffer_);
     size_t position = 0;
     if (awaitingLogin && StartsWithLoginRecord(data)) {
-        handler(FramedMessage{data.first(length::kLogin), true});
-        position = length::kLogin;
+        handler(FramedMessage{data.first(kFixedLength<Login>), true});
+        position = kFixedLength<Login>;
     }
     // Whatever stays unscanned is an unfinished message no longer than the receive size, so the
     // carried bytes never reach CarryCap() + 1.

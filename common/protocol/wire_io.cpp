@@ -17,10 +17,24 @@ void Writer::TerminatedText(std::string_view text) {
     out_.push_back(0);
 }
 
-std::string Reader::Text(size_t offset, size_t size) const {
-    const auto field = message_.subspan(offset, size);
-    const auto end = std::find(field.begin(), field.end(), 0);
-    return std::string(field.begin(), end);
+const uint8_t* Reader::Take(size_t n) {
+    if (failed_ || rest_.size() < n) {
+        failed_ = true;
+        return kZeros;
+    }
+    const uint8_t* bytes = rest_.data();
+    rest_ = rest_.subspan(n);
+    return bytes;
+}
+
+std::string Reader::Text(size_t size) {
+    if (failed_ || rest_.size() < size) {
+        failed_ = true;
+        return {};
+    }
+    const ByteSpan field = rest_.first(size);
+    rest_ = rest_.subspan(size);
+    return std::string(field.begin(), std::find(field.begin(), field.end(), 0));
 }
 
 }  // namespace skarn::protocol::wire

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/protocol/index_checks.h"
-#include "common/protocol/messages.h"
+#include "common/protocol/dispatch.h"
 #include "server/battle/plausibility.h"
 
 namespace skarn::server {
@@ -64,20 +63,12 @@ int Damage(int weaponType, int atk, int count) {
 // A unit's UnitCreated followed by its resting Course, as one block of 21 bytes.
 Bytes CreatedWithCourse(int owner, int unit, int count, int x, int y, int heading) {
     Bytes bytes;
-    protocol::UnitCreated{static_cast<uint8_t>(owner), static_cast<uint8_t>(unit),
-                          static_cast<uint16_t>(count)}
-        .AppendTo(bytes);
+    protocol::AppendTo(bytes, protocol::UnitCreated{static_cast<uint8_t>(owner), static_cast<uint8_t>(unit),
+                                                    static_cast<uint16_t>(count)});
     const auto fx = static_cast<uint16_t>(x);
     const auto fy = static_cast<uint16_t>(y);
-    protocol::Course{static_cast<uint8_t>(owner),
-                     static_cast<uint8_t>(unit),
-                     fx,
-                     fy,
-                     static_cast<uint16_t>(heading),
-                     fx,
-                     fy,
-                     0}
-        .AppendTo(bytes);
+    protocol::AppendTo(bytes, protocol::Course{static_cast<uint8_t>(owner), static_cast<uint8_t>(unit), fx,
+                                               fy, static_cast<uint16_t>(heading), fx, fy, 0});
     return bytes;
 }
 
@@ -95,86 +86,52 @@ CChannelBattle::~CChannelBattle() {
 }
 
 void CChannelBattle::HandleMessage(int sender, std::span<const uint8_t> message) {
-    if (message.empty() || !protocol::IsParticipantIndex(sender)) {
-        return;
-    }
-    switch (message[0]) {
-        case protocol::opcode::kCourse:
-            OnCourse(sender, message);
-            break;
-        case protocol::opcode::kEffect:
-            OnEffect(message);
-            break;
-        case protocol::opcode::kUnitSnapshot:
-            OnUnitSnapshot(sender, message);
-            break;
-        case protocol::opcode::kAttack:
-            OnAttack(sender, message);
-            break;
-        case protocol::opcode::kCreateUnit:
-            OnCreateUnit(sender, message);
-            break;
-        case protocol::opcode::kSupplyRequest:
-            OnSupplyRequest(sender, message);
-            break;
-        default:
-            break;
+    if (protocol::IsParticipantIndex(sender)) {
+        protocol::Dispatch(protocol::Direction::kToServer, message, *this, sender);
     }
 }
 
-void CChannelBattle::OnCourse(int sender, std::span<const uint8_t> message) {
-    const auto course = protocol::Course::Read(message);
+void CChannelBattle::On(const protocol::Course& course, int sender) {
     const auto member = channel_.Member(sender);
-    if (!course || !member || !member->units) {
+    if (!member || !member->units) {
         return;
     }
-    CUnit* unit = member->units->Find(course->unit);
+    CUnit* unit = member->units->Find(course.unit);
     if (unit == nullptr) {
         return;
     }
-    unit->SetCourse(course->x, course->y, course->heading, course->destinationX, course->destinationY,
-                    course->speedFactor);
-    Bytes relay(message.begin(), message.end());
-    relay[1] = static_cast<uint8_t>(sender);
-    channel_.SendToAll(relay);
+    unit->SetCourse(course.x, course.y, course.heading, course.destinationX, course.destinationY,
+                    course.speedFactor);
+    protocol::Course relay = course;
+    relay.owner = static_cast<uint8_t>(sender);
+    channel_.SendToAll(protocol::Encode(relay));
 }
 
-void CChannelBattle::OnEffect(std::span<const uint8_t> message) {
-    if (!protocol::Effect::Read(message)) {
-        return;
-    }
-    channel_.SendToAll(message);
+void CChannelBattle::On(const protocol::Effect& effect, int) {
+    channel_.SendToAll(protocol::Encode(effect));
 }
 
-void CChannelBattle::OnUnitSnapshot(int sender, std::span<const uint8_t> message) {
-    const auto snapshot = protocol::UnitSnapshot::Read(message);
-    if (!snapshot || !protocol::IndicesInRange(*snapshot)) {
+void CChannelBattle::On(const protocol::UnitSnapshot& snapshot, int sender) {
+    const int addressee = snapshot.participant;
+    if (!protocol::RecordsInRange(snapshot) || !channel_.Member(addressee)) {
         return;
     }
-    const int addressee = snapshot->participant;
-    if (!channel_.Member(addressee)) {
-        return;
-    }
-    Bytes forward(message.begin(), message.end());
-    forward[1] = static_cast<uint8_t>(sender);
-    channel_.ForwardTo(addressee, forward);
+    protocol::UnitSnapshot forward = snapshot;
+    forward.participant = static_cast<uint8_t>(sender);
+    channel_.ForwardTo(addressee, protocol::Encode(forward));
 }
 
-void CChannelBattle::OnAttack(int sender, std::span<const uint8_t> message) {
-    const auto attack = protocol::Attack::Read(message);
+void CChannelBattle::On(const protocol::Attack& attack, int sender) {
     const auto member = channel_.Member(sender);
-    if (!attack || !member || !member->units) {
+    if (!member || !member->units) {
         return;
     }
-    CUnit* attacker = member->units->Find(attack->attackingUnit);
+    CUnit* attacker = member->units->Find(attack.attackingUnit);
     if (attacker == nullptr || !attacker->Exists()) {
         return;
     }
-    const int owner = attack->targetOwner;
-    const int targetIndex = attack->targetUnit;
-    if (!protocol::IsUnitIndex(owner, targetIndex)) {
-        return;
-    }
+    const int owner = attack.targetOwner;
+    const int targetIndex = attack.targetUnit;
     CUnit* target = nullptr;
     if (owner == protocol::kBasesOwner) {
         target = bases_[targetIndex].get();
@@ -185,42 +142,41 @@ void CChannelBattle::OnAttack(int sender, std::span<const uint8_t> message) {
         }
         target = targetMember->units->Find(targetIndex);
     }
-    if (!PlausibleReach(attack->weaponType, attack->attackingUnit, *attacker, owner, targetIndex, *target)) {
+    if (!PlausibleReach(attack.weaponType, attack.attackingUnit, *attacker, owner, targetIndex, *target)) {
         channel_.CountRefusal();
         return;
     }
     int count = 0;
     // A unit naming itself removes itself on the clients; the model keeps its record.
-    if (owner != sender || targetIndex != attack->attackingUnit) {
-        const int damage = Damage(attack->weaponType, attacker->Atk(), attacker->Count());
+    if (owner != sender || targetIndex != attack.attackingUnit) {
+        const int damage = Damage(attack.weaponType, attacker->Atk(), attacker->Count());
         count = target->TakeHit(damage, attacker->StoredHeading());
     }
     SendUnitCount(owner, targetIndex, count);
 }
 
-void CChannelBattle::OnCreateUnit(int sender, std::span<const uint8_t> message) {
-    const auto create = protocol::CreateUnit::Read(message);
+void CChannelBattle::On(const protocol::CreateUnit& create, int sender) {
     const auto member = channel_.Member(sender);
-    if (!create || !member || !member->units) {
+    if (!member || !member->units) {
         return;
     }
-    CUnit* source = member->units->Find(create->sourceUnit);
-    const int newUnit = create->newUnit;
-    if (source == nullptr || !protocol::IsParticipantUnit(newUnit)) {
+    CUnit* source = member->units->Find(create.sourceUnit);
+    if (source == nullptr) {
         return;
     }
-    if (!PlausibleCreation(*member->units, *create)) {
+    if (!PlausibleCreation(*member->units, create)) {
         channel_.CountRefusal();
         return;
     }
+    const int newUnit = create.newUnit;
     if (newUnit < protocol::kFirstSearcher) {
-        const int amount = std::max<int>(create->count, kMinimumSplit);
+        const int amount = std::max<int>(create.count, kMinimumSplit);
         if (amount < source->Count() - kSplitReserve) {
             Create(sender, *member, newUnit, amount);
-            SendUnitCount(sender, create->sourceUnit, source->ApplyDamage(amount));
+            SendUnitCount(sender, create.sourceUnit, source->ApplyDamage(amount));
         }
     } else if (newUnit < protocol::kFirstMissile) {
-        Create(sender, *member, newUnit, create->count);
+        Create(sender, *member, newUnit, create.count);
     } else {
         Create(sender, *member, newUnit, source->Count());
     }
@@ -235,18 +191,17 @@ void CChannelBattle::Create(int sender, const BattleMember& member, int unit, in
         static_cast<uint8_t>(sender), static_cast<uint8_t>(unit), static_cast<uint16_t>(count)}));
 }
 
-void CChannelBattle::OnSupplyRequest(int sender, std::span<const uint8_t> message) {
-    const auto request = protocol::SupplyRequest::Read(message);
+void CChannelBattle::On(const protocol::SupplyRequest& request, int sender) {
     const auto member = channel_.Member(sender);
-    if (!request || !member || !member->units) {
+    if (!member || !member->units) {
         return;
     }
-    CUnit* supplier = member->units->Find(request->supplyingUnit);
-    const auto target = channel_.Member(request->targetParticipant);
+    CUnit* supplier = member->units->Find(request.supplyingUnit);
+    const auto target = channel_.Member(request.targetParticipant);
     if (supplier == nullptr || !target || !target->units) {
         return;
     }
-    CUnit* targetUnit = target->units->Find(request->targetUnit);
+    CUnit* targetUnit = target->units->Find(request.targetUnit);
     if (targetUnit == nullptr) {
         return;
     }
@@ -262,10 +217,10 @@ void CChannelBattle::OnSupplyRequest(int sender, std::span<const uint8_t> messag
     };
     // Capped rather than cut to 16 bits, which would hand a large fleet a small wrapped amount.
     const int64_t en = std::min<int64_t>(supplierCount * rules_.maxEn / targetCount, kMaxGrantEn);
-    const protocol::SupplyGrant grant{request->targetParticipant, request->targetUnit,
+    const protocol::SupplyGrant grant{request.targetParticipant, request.targetUnit,
                                       static_cast<uint16_t>(en), ammunition(target->weapon1),
                                       ammunition(target->weapon2)};
-    channel_.SendTo(request->targetParticipant, protocol::Encode(grant));
+    channel_.SendTo(request.targetParticipant, protocol::Encode(grant));
 }
 
 void CChannelBattle::MakeFlagship(int participant) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "common/protocol/opcodes.h"
+#include "common/protocol/messages.h"
 #include "server/battle/unit.h"
 #include "server/battle/unit_set.h"
 
@@ -62,10 +62,17 @@ public:
     CChannelBattle(const CChannelBattle&) = delete;
     CChannelBattle& operator=(const CChannelBattle&) = delete;
 
-    // One whole framed message of participant `sender` in this channel: Course 'm', Effect 'e',
-    // UnitSnapshot 'W', Attack 'd', CreateUnit 'u', SupplyRequest 'p'. Anything else, a short message
-    // or an index out of range is ignored.
+    // One whole framed message of participant `sender` in this channel, dispatched to the handler of
+    // its message below. Anything else, a short message or an index out of range is ignored.
     void HandleMessage(int sender, std::span<const uint8_t> message);
+
+    // The battle messages of participant `sender`, their indexes already in range.
+    void On(const protocol::Course& course, int sender);
+    void On(const protocol::Effect& effect, int sender);
+    void On(const protocol::UnitSnapshot& snapshot, int sender);
+    void On(const protocol::Attack& attack, int sender);
+    void On(const protocol::CreateUnit& create, int sender);
+    void On(const protocol::SupplyRequest& request, int sender);
 
     // The flagship of a playing team's entrant (already in its place): unit 0 is made at the team's
     // start point and its UnitCreated + Course pair goes to every participant in one send.
@@ -91,12 +98,6 @@ public:
     CUnitBase& Base(int team);
 
 private:
-    void OnCourse(int sender, std::span<const uint8_t> message);
-    void OnEffect(std::span<const uint8_t> message);
-    void OnUnitSnapshot(int sender, std::span<const uint8_t> message);
-    void OnAttack(int sender, std::span<const uint8_t> message);
-    void OnCreateUnit(int sender, std::span<const uint8_t> message);
-    void OnSupplyRequest(int sender, std::span<const uint8_t> message);
     void Create(int sender, const BattleMember& member, int unit, int count);
     void SendUnitCount(int owner, int unit, int count);
     bool TeamPlays(int team) const;

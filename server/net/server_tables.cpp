@@ -8,9 +8,9 @@
 #include "server/console/server_dialog.h"
 #include "server/lobby/channel.h"
 #include "server/lobby/lobby.h"
-#include "server/lobby/session.h"
 #include "server/log/server_log.h"
 #include "server/net/admission.h"
+#include "server/net/dispatch.h"
 #include "server/net/login.h"
 
 namespace skarn::server {
@@ -271,7 +271,7 @@ const char* ServerTables::ReceiveBlock(CClientComm& connection, protocol::Stream
 void ServerTables::HandleLogin(CClientComm& connection, protocol::StreamFramer& framer,
                                const protocol::FramedMessage& message, const char*& endReason) {
     const int slot = connection.Slot();
-    const auto login = protocol::Login::Read(message.bytes);
+    const auto login = protocol::Decode<protocol::Login>(message.bytes);
     const uint8_t result = login ? LoginResultFor(slot, *login) : protocol::login_result::kVersionDiffers;
     connection.SendMessage(protocol::LoginResult{.result = result});
     switch (result) {

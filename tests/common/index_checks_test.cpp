@@ -1,4 +1,5 @@
 #include "common/protocol/index_checks.h"
+#include "common/protocol/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(IndexChecks, MessagesNamingIndicesOutsideTheirRanges) {
     EXPECT_TRUE(IndicesInRange(Chat{4, ""}));
     EXPECT_FALSE(IndicesInRange(Chat{5, ""}));
     EXPECT_FALSE(IndicesInRange(UnitSnapshot{20, {}}));
-    EXPECT_FALSE(IndicesInRange(UnitSnapshot{0, {SnapshotRecord{60}}}));
+    EXPECT_FALSE(RecordsInRange(UnitSnapshot{0, {SnapshotRecord{60}}}));
     EXPECT_FALSE(IndicesInRange(UnitSnapshot{0, std::vector<SnapshotRecord>(61)}));
     EXPECT_TRUE(IndicesInRange(UnitSnapshot{19, std::vector<SnapshotRecord>(60)}));
     EXPECT_FALSE(IndicesInRange(Effect{'l', 0, 0, 20, 4}));

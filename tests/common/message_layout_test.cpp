@@ -23,7 +23,7 @@ template <typename Message>
 LayoutCase Case(std::string name, const Message& message, Bytes expected) {
     return LayoutCase{std::move(name), Encode(message), std::move(expected),
                       [](ByteSpan bytes) -> std::optional<Bytes> {
-                          const std::optional<Message> read = Message::Read(bytes);
+                          const std::optional<Message> read = Decode<Message>(bytes);
                           if (!read) {
                               return std::nullopt;
                           }
@@ -116,7 +116,7 @@ TEST(MessageLayout, LengthsOfTheVariableMessages) {
 }
 
 TEST(MessageLayout, ReadingFieldsGivesEveryValue) {
-    const auto course = Course::Read(Encode(Course{5, 59, 1, 2, 65535, 3200, 6080, -128}));
+    const auto course = Decode<Course>(Encode(Course{5, 59, 1, 2, 65535, 3200, 6080, -128}));
     ASSERT_TRUE(course);
     EXPECT_EQ(course->owner, 5);
     EXPECT_EQ(course->unit, 59);
@@ -124,7 +124,7 @@ TEST(MessageLayout, ReadingFieldsGivesEveryValue) {
     EXPECT_EQ(course->destinationY, 6080);
     EXPECT_EQ(course->speedFactor, -128);
 
-    const auto snapshot = UnitSnapshot::Read(Encode(UnitSnapshot{3, {Record(0), Record(41)}}));
+    const auto snapshot = Decode<UnitSnapshot>(Encode(UnitSnapshot{3, {Record(0), Record(41)}}));
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->participant, 3);
     ASSERT_EQ(snapshot->records.size(), 2u);

@@ -26,7 +26,7 @@ TEST(TextField, WritingCutsToTheFieldWithoutSplittingACharacter) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes bytes = Encode(MemberInfo{0, row.name, 0, 0, 0, 0, 0});
-        ASSERT_EQ(bytes.size(), length::kMemberInfo);
+        ASSERT_EQ(bytes.size(), kFixedLength<MemberInfo>);
         EXPECT_EQ(Bytes(bytes.begin() + 2, bytes.begin() + 21), Field(row.written, 19));
     }
 }
@@ -34,10 +34,10 @@ TEST(TextField, WritingCutsToTheFieldWithoutSplittingACharacter) {
 TEST(TextField, ReadingStopsAtTheTerminatorOrTheFieldEnd) {
     // A name field without a terminator ends at the field; the bytes after it are other fields.
     Bytes full = Cat({U8s({'I', 1}), Bytes(19, 'n'), U8s({1, 2, 3, 4, 5, 0xB6})});
-    EXPECT_EQ(MemberInfo::Read(full)->name, std::string(19, 'n'));
+    EXPECT_EQ(Decode<MemberInfo>(full)->name, std::string(19, 'n'));
     // Bytes after the terminator are not part of the text.
     Bytes padded = Cat({U8s({'I', 1, 'o', 'k', 0, 'x', 'y'}), Bytes(14, 'z'), U8s({1, 2, 3, 4, 5, 0xB6})});
-    EXPECT_EQ(MemberInfo::Read(padded)->name, "ok");
+    EXPECT_EQ(Decode<MemberInfo>(padded)->name, "ok");
 }
 
 TEST(TextField, LoginVersionIsTheWholeFieldUpToItsTerminator) {
@@ -52,18 +52,18 @@ TEST(TextField, LoginVersionIsTheWholeFieldUpToItsTerminator) {
     };
     for (const Row& row : rows) {
         const Bytes bytes = Cat({U8s({'L'}), Field("me", 19), row.field, U8s({0xB3})});
-        EXPECT_EQ(Login::Read(bytes)->version, row.version);
+        EXPECT_EQ(Decode<Login>(bytes)->version, row.version);
     }
 }
 
 TEST(TextField, ChatTextEndsWithinTheDeclaredLength) {
     // L = 3 without a terminator: the text is those three bytes, never the trailer after them.
     const Bytes chat = U8s({'c', 4, 3, 0, 'a', 'b', 'c', 0x9C});
-    EXPECT_EQ(Chat::Read(chat)->text, "abc");
+    EXPECT_EQ(Decode<Chat>(chat)->text, "abc");
     const Bytes early = U8s({'c', 4, 4, 0, 'h', 0, 'x', 'y', 0x9C});
-    EXPECT_EQ(Chat::Read(early)->text, "h");
+    EXPECT_EQ(Decode<Chat>(early)->text, "h");
     const Bytes line = Cat({U8s({'c', 0, 5}), Field("", 19), LE16(2), U8s({'q', 'r', 0x9C})});
-    EXPECT_EQ(ChatLine::Read(line)->text, "qr");
+    EXPECT_EQ(Decode<ChatLine>(line)->text, "qr");
 }
 
 TEST(TextField, ChatWriterStopsAtAZeroByte) {

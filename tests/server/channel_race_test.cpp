@@ -9,14 +9,13 @@ namespace skarn::test {
 namespace {
 
 using protocol::Bytes;
-namespace op = protocol::opcode;
 
 constexpr int kRounds = 1000;
 
 // Every LobbyCounts seen must fit what can be true: only the one entrant is ever in a channel.
 void ExpectPlausibleCounts(const std::vector<Bytes>& messages) {
-    for (const Bytes& message : OfOpcode(messages, op::kLobbyCounts)) {
-        const auto counts = protocol::LobbyCounts::Read(message);
+    for (const Bytes& message : OfOpcode(messages, protocol::LobbyCounts::kOpcode)) {
+        const auto counts = protocol::Decode<protocol::LobbyCounts>(message);
         ASSERT_TRUE(counts);
         EXPECT_LE(counts->lobby, 3);
         int participants = 0;
@@ -64,11 +63,11 @@ TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableCo
     auto observer = std::make_unique<TestClient>(port);
     ASSERT_EQ(observer->Login("observer"), 0);
     const std::vector<Bytes> seen = UntilEcho(*observer, "observed");
-    EXPECT_TRUE(OfOpcode(seen, op::kChannelInfo).empty());
-    const auto counts = OfOpcode(seen, op::kLobbyCounts);
+    EXPECT_TRUE(OfOpcode(seen, protocol::ChannelInfo::kOpcode).empty());
+    const auto counts = OfOpcode(seen, protocol::LobbyCounts::kOpcode);
     ASSERT_EQ(counts.size(), 1u);
-    const auto lobbyCounts = protocol::LobbyCounts::Read(counts[0]);
-    EXPECT_EQ(lobbyCounts->lobby, OfOpcode(seen, op::kMemberInfo).size());
+    const auto lobbyCounts = protocol::Decode<protocol::LobbyCounts>(counts[0]);
+    EXPECT_EQ(lobbyCounts->lobby, OfOpcode(seen, protocol::MemberInfo::kOpcode).size());
     for (const auto& channel : lobbyCounts->teams) {
         for (uint8_t team : channel) {
             EXPECT_EQ(team, 0);
@@ -79,11 +78,11 @@ TEST(ChannelRaceTest, CreatingDeletingAndEnteringAgainstEachOtherKeepsTheTableCo
     // The table still works as new.
     creatorB->Send(ChannelRequest(0, "after", teams));
     UntilEcho(*creatorB, "created again");
-    const auto info = OfOpcode(UntilEcho(*observer, "created"), op::kChannelInfo);
+    const auto info = OfOpcode(UntilEcho(*observer, "created"), protocol::ChannelInfo::kOpcode);
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(protocol::ChannelInfo::Read(info[0])->name, "after");
+    EXPECT_EQ(protocol::Decode<protocol::ChannelInfo>(info[0])->name, "after");
     observer->Send(EntryRequest(0, 1));
-    const auto accepted = observer->WaitFor<protocol::EnterAccepted>(op::kEnterAccepted);
+    const auto accepted = observer->WaitFor<protocol::EnterAccepted>(protocol::EnterAccepted::kOpcode);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->participant, 5);
     EXPECT_EQ(server.CountLines("Caught exception"), 0u);

@@ -7,7 +7,6 @@ namespace skarn::test {
 namespace {
 
 using protocol::Bytes;
-namespace op = protocol::opcode;
 
 const protocol::TeamNames kTwoTeams{"Red", "Blue", "", ""};
 
@@ -19,7 +18,7 @@ protected:
     std::unique_ptr<TestClient> Administrator(const std::string& name) {
         auto client = LoggedInClient(port_, name);
         client->Send(ChatRequest("/tqii-"));
-        const auto welcome = client->WaitFor<protocol::ChatLine>(op::kChatLine);
+        const auto welcome = client->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
         EXPECT_TRUE(welcome && welcome->text == "Welcome!");
         return client;
     }
@@ -36,16 +35,16 @@ TEST_F(ChannelRulesTest, CreatingAnOccupiedIndexChangesNothing) {
     auto creator = LoggedInClient(port_, "creator");
     auto other = LoggedInClient(port_, "other");
     creator->Send(ChannelRequest(3, "first", kTwoTeams));
-    ASSERT_EQ(Opcodes(OfOpcode(UntilEcho(*creator, "a"), op::kChannelInfo)), "C");
+    ASSERT_EQ(Opcodes(OfOpcode(UntilEcho(*creator, "a"), protocol::ChannelInfo::kOpcode)), "C");
     UntilEcho(*other, "b");
     other->Send(ChannelRequest(3, "second", kTwoTeams));
     EXPECT_EQ(Opcodes(UntilEcho(*other, "c")), "");
     EXPECT_EQ(Opcodes(UntilEcho(*creator, "d")), "");
     TestClient late(port_);
     ASSERT_EQ(late.Login("late"), 0);
-    const auto info = OfOpcode(UntilEcho(late, "e"), op::kChannelInfo);
+    const auto info = OfOpcode(UntilEcho(late, "e"), protocol::ChannelInfo::kOpcode);
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(protocol::ChannelInfo::Read(info[0])->name, "first");
+    EXPECT_EQ(protocol::Decode<protocol::ChannelInfo>(info[0])->name, "first");
     EXPECT_EQ(server_.CountLines("Create CH (#4 first)"), 1u);
     EXPECT_EQ(server_.CountLines("Create CH"), 1u);
 }
@@ -56,19 +55,19 @@ TEST_F(ChannelRulesTest, OccupiedChannelIsDeletedOnlyAfterItsParticipantLeft) {
     lobby->Send(ChannelRequest(0, "busy", kTwoTeams));
     UntilEcho(*lobby, "a");
     player->Send(EntryRequest(0, 1));
-    ASSERT_TRUE(player->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(player->WaitFor(protocol::EnterAccepted::kOpcode));
     lobby->Send(protocol::DeleteChannel{.channel = 0});
     player->Send(protocol::DeleteChannel{.channel = 0});
-    EXPECT_TRUE(OfOpcode(UntilEcho(*lobby, "b"), op::kChannelDeleted).empty());
-    EXPECT_TRUE(OfOpcode(UntilEcho(*player, "c"), op::kChannelDeleted).empty());
+    EXPECT_TRUE(OfOpcode(UntilEcho(*lobby, "b"), protocol::ChannelDeleted::kOpcode).empty());
+    EXPECT_TRUE(OfOpcode(UntilEcho(*player, "c"), protocol::ChannelDeleted::kOpcode).empty());
 
     player->Send(protocol::LeaveChannel{});
     UntilEcho(*player, "d");
     lobby->Send(protocol::DeleteChannel{.channel = 0});
     for (TestClient* member : {lobby.get(), player.get()}) {
-        const auto deleted = OfOpcode(UntilEcho(*member, "e"), op::kChannelDeleted);
+        const auto deleted = OfOpcode(UntilEcho(*member, "e"), protocol::ChannelDeleted::kOpcode);
         ASSERT_EQ(deleted.size(), 1u);
-        EXPECT_EQ(protocol::ChannelDeleted::Read(deleted[0])->channel, 0);
+        EXPECT_EQ(protocol::Decode<protocol::ChannelDeleted>(deleted[0])->channel, 0);
     }
     EXPECT_TRUE(server_.WaitForLine("#0 Delete CH (#0)"));
 }
@@ -81,9 +80,9 @@ TEST_F(ChannelRulesTest, LockedEmptyChannelIsDeletedByAnAdministratorOnly) {
     admin->Send(ChatRequest("/lock 5"));
     UntilEcho(*admin, "b");
     user->Send(protocol::DeleteChannel{.channel = 4});
-    EXPECT_TRUE(OfOpcode(UntilEcho(*user, "c"), op::kChannelDeleted).empty());
+    EXPECT_TRUE(OfOpcode(UntilEcho(*user, "c"), protocol::ChannelDeleted::kOpcode).empty());
     admin->Send(protocol::DeleteChannel{.channel = 4});
-    EXPECT_EQ(OfOpcode(UntilEcho(*admin, "d"), op::kChannelDeleted).size(), 1u);
+    EXPECT_EQ(OfOpcode(UntilEcho(*admin, "d"), protocol::ChannelDeleted::kOpcode).size(), 1u);
 }
 
 TEST_F(ChannelRulesTest, SixthEntrantOfATeamGetsNoReplyAndStaysInTheLobby) {
@@ -94,7 +93,7 @@ TEST_F(ChannelRulesTest, SixthEntrantOfATeamGetsNoReplyAndStaysInTheLobby) {
     for (int i = 0; i < 5; ++i) {
         team.push_back(LoggedInClient(port_, "t" + std::to_string(i)));
         team.back()->Send(EntryRequest(0, 0));
-        const auto accepted = team.back()->WaitFor<protocol::EnterAccepted>(op::kEnterAccepted);
+        const auto accepted = team.back()->WaitFor<protocol::EnterAccepted>(protocol::EnterAccepted::kOpcode);
         ASSERT_TRUE(accepted);
         EXPECT_EQ(accepted->participant, i);
     }
@@ -104,7 +103,7 @@ TEST_F(ChannelRulesTest, SixthEntrantOfATeamGetsNoReplyAndStaysInTheLobby) {
     EXPECT_EQ(Opcodes(UntilEcho(*sixth, "c")), "");
     // Still a lobby member: the creator's lobby chat reaches it.
     creator->Send(ChatRequest("lobby talk"));
-    const auto line = sixth->WaitFor<protocol::ChatLine>(op::kChatLine);
+    const auto line = sixth->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "lobby talk");
 }
@@ -122,7 +121,8 @@ TEST_P(PasswordTest, EntryNeedsTheSamePassword) {
     client->Send(ChannelRequest(2, "pw", kTwoTeams, GetParam().channelPassword));
     UntilEcho(*client, "a");
     client->Send(EntryRequest(2, 0, GetParam().entryPassword));
-    EXPECT_EQ(OfOpcode(UntilEcho(*client, "b"), op::kEnterAccepted).size(), GetParam().accepted ? 1u : 0u);
+    EXPECT_EQ(OfOpcode(UntilEcho(*client, "b"), protocol::EnterAccepted::kOpcode).size(),
+              GetParam().accepted ? 1u : 0u);
 }
 
 void PrintTo(const PasswordCase& c, std::ostream* out) {
@@ -167,7 +167,7 @@ TEST_F(ChannelRulesTest, TeamChatReachesThatTeamAndTheSendersTeamOnce) {
     for (int team : teams) {
         players.push_back(LoggedInClient(port_, "p" + std::to_string(players.size())));
         players.back()->Send(EntryRequest(0, team));
-        ASSERT_TRUE(players.back()->WaitFor(op::kEnterAccepted));
+        ASSERT_TRUE(players.back()->WaitFor(protocol::EnterAccepted::kOpcode));
     }
     for (auto& player : players) {
         UntilEcho(*player, "ready");
@@ -178,8 +178,8 @@ TEST_F(ChannelRulesTest, TeamChatReachesThatTeamAndTheSendersTeamOnce) {
         for (size_t i = 0; i < players.size(); ++i) {
             size_t count = 0;
             const std::string tag = "after " + std::to_string(addressee) + " " + std::to_string(i);
-            for (const Bytes& message : OfOpcode(UntilEcho(*players[i], tag), op::kChatLine)) {
-                const auto line = protocol::ChatLine::Read(message);
+            for (const Bytes& message : OfOpcode(UntilEcho(*players[i], tag), protocol::ChatLine::kOpcode)) {
+                const auto line = protocol::Decode<protocol::ChatLine>(message);
                 if (line->text == "to team") {
                     ++count;
                     EXPECT_EQ(line->kind, addressee);
@@ -202,16 +202,16 @@ TEST_F(ChannelRulesTest, OwataDestroysTheSendersUnitsWithoutAChatLine) {
     auto quitter = LoggedInClient(port_, "quitter");
     auto other = LoggedInClient(port_, "other");
     quitter->Send(EntryRequest(0, 0));
-    ASSERT_TRUE(quitter->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(quitter->WaitFor(protocol::EnterAccepted::kOpcode));
     other->Send(EntryRequest(0, 1));
-    ASSERT_TRUE(other->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(other->WaitFor(protocol::EnterAccepted::kOpcode));
     UntilEcho(*other, "in");
     UntilEcho(*quitter, "in");
     quitter->Send(ChatRequest("/owata"));
     EXPECT_EQ(Opcodes(UntilEcho(*quitter, "destroyed")), "d");
     const std::vector<Bytes> seen = UntilEcho(*other, "after");
     ASSERT_EQ(Opcodes(seen), "d");
-    const auto count = protocol::UnitCount::Read(seen[0]);
+    const auto count = protocol::Decode<protocol::UnitCount>(seen[0]);
     EXPECT_EQ(count->owner, 0);
     EXPECT_EQ(count->unit, 0);
     EXPECT_EQ(count->count, 0);
@@ -222,9 +222,9 @@ TEST_F(ChannelRulesTest, BossFleetAdministratorEntersWithTheBigFlagship) {
     admin->Send(ChannelRequest(0, "boss", kTwoTeams));
     UntilEcho(*admin, "a");
     admin->Send(EntryRequest(0, 1));
-    const auto created = OfOpcode(UntilEcho(*admin, "b"), op::kUnitCreated);
+    const auto created = OfOpcode(UntilEcho(*admin, "b"), protocol::UnitCreated::kOpcode);
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(protocol::UnitCreated::Read(created[0])->count, 65535);
+    EXPECT_EQ(protocol::Decode<protocol::UnitCreated>(created[0])->count, 65535);
 }
 
 }  // namespace
@@ -249,11 +249,11 @@ TEST_P(EntryBuildTest, OnlyBuildsOfAtMostAHundredPointsEnter) {
     ServerProcess server;
     auto creator = LoggedInClient(server.Port(), "creator");
     creator->Send(ChannelRequest(0, "arena", kTwoTeams));
-    ASSERT_TRUE(creator->WaitFor(op::kChannelInfo));
+    ASSERT_TRUE(creator->WaitFor(protocol::ChannelInfo::kOpcode));
     auto entrant = LoggedInClient(server.Port(), "entrant");
     entrant->Send(EntryRequest(0, 1, "", build.atk, build.def, build.spd));
     const auto messages = UntilEcho(*entrant, "after the entry");
-    EXPECT_EQ(OfOpcode(messages, op::kEnterAccepted).size(), build.accepted ? 1u : 0u);
+    EXPECT_EQ(OfOpcode(messages, protocol::EnterAccepted::kOpcode).size(), build.accepted ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EntryBuildTest,

@@ -14,7 +14,6 @@ using server::SplitCommand;
 namespace {
 
 using protocol::Bytes;
-namespace op = protocol::opcode;
 
 struct SplitCase {
     std::string text;
@@ -45,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitCommandTest,
 // The server chat lines among the messages, as texts.
 std::vector<std::string> ServerLines(const std::vector<Bytes>& messages) {
     std::vector<std::string> texts;
-    for (const Bytes& message : OfOpcode(messages, op::kChatLine)) {
-        const auto line = protocol::ChatLine::Read(message);
+    for (const Bytes& message : OfOpcode(messages, protocol::ChatLine::kOpcode)) {
+        const auto line = protocol::Decode<protocol::ChatLine>(message);
         if (line->kind == protocol::kChatLineServerMessage) {
             texts.push_back(line->text);
         }
@@ -104,7 +103,7 @@ TEST_F(CommandsTest, LockTakesTheShownChannelNumber) {
     std::snprintf(expected, sizeof(expected), text::kChannelLockedReply.c_str(), 3);
     EXPECT_EQ(Replies(*admin, "/lock 3"), std::vector<std::string>{expected});
     user->Send(protocol::DeleteChannel{.channel = 2});
-    EXPECT_TRUE(OfOpcode(UntilEcho(*user, "deleted?"), op::kChannelDeleted).empty());
+    EXPECT_TRUE(OfOpcode(UntilEcho(*user, "deleted?"), protocol::ChannelDeleted::kOpcode).empty());
 }
 
 TEST_F(CommandsTest, KickSparesTheIssuerAndNonNumbers) {
@@ -128,9 +127,9 @@ TEST_F(CommandsTest, DiceIsForUsersAndGoesToTheWholeLobby) {
     EXPECT_TRUE(ServerLines(UntilEcho(*user, "none")).empty());
     user->Send(ChatRequest("/dice"));
     for (TestClient* member : {user.get(), admin.get()}) {
-        const auto lines = OfOpcode(UntilEcho(*member, "rolled"), op::kChatLine);
+        const auto lines = OfOpcode(UntilEcho(*member, "rolled"), protocol::ChatLine::kOpcode);
         ASSERT_EQ(lines.size(), 1u);
-        const auto line = protocol::ChatLine::Read(lines[0]);
+        const auto line = protocol::Decode<protocol::ChatLine>(lines[0]);
         EXPECT_EQ(line->sender, 0);
         EXPECT_EQ(line->kind, 5);
         EXPECT_EQ(line->name, "");
@@ -156,7 +155,7 @@ TEST_F(CommandsTest, OperatorAnnouncesToEveryConnectionAndListsInTheView) {
     TestClient notLoggedIn(port_);
     server_.SendConsoleLine("hello all");
     for (TestClient* client : {user.get(), &notLoggedIn}) {
-        const auto line = client->WaitFor<protocol::ChatLine>(op::kChatLine);
+        const auto line = client->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
         ASSERT_TRUE(line);
         EXPECT_EQ(line->text, "hello all");
         EXPECT_EQ(line->kind, 5);
@@ -164,7 +163,7 @@ TEST_F(CommandsTest, OperatorAnnouncesToEveryConnectionAndListsInTheView) {
         EXPECT_EQ(line->name, std::string(text::kServerAnnouncerName));
     }
     server_.SendConsoleLine("お知らせ");
-    const auto japanese = user->WaitFor<protocol::ChatLine>(op::kChatLine);
+    const auto japanese = user->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
     ASSERT_TRUE(japanese);
     EXPECT_EQ(japanese->text, text::Utf8ToCp932("お知らせ").value());
     server_.SendConsoleLine("/list");
@@ -182,12 +181,12 @@ TEST_F(CommandsTest, CommandsInAChannelAreChat) {
     auto user = LoggedInClient(port_, "user");
     user->Send(ChannelRequest(0, "ch", {"A", "B", "", ""}));
     user->Send(EntryRequest(0, 0));
-    ASSERT_TRUE(user->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(user->WaitFor(protocol::EnterAccepted::kOpcode));
     UntilEcho(*user, "in");
     user->Send(ChatRequest("/tqii-"));
-    const auto lines = OfOpcode(UntilEcho(*user, "relayed"), op::kChatLine);
+    const auto lines = OfOpcode(UntilEcho(*user, "relayed"), protocol::ChatLine::kOpcode);
     ASSERT_EQ(lines.size(), 1u);
-    const auto line = protocol::ChatLine::Read(lines[0]);
+    const auto line = protocol::Decode<protocol::ChatLine>(lines[0]);
     EXPECT_EQ(line->kind, protocol::kChatToEverybody);
     EXPECT_EQ(line->text, "/tqii-");
 }

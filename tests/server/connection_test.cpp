@@ -76,7 +76,7 @@ TEST(ConnectionTest, GreetsWithKeepAliveAfterTheFirstSilentWaitAndAcceptsTheLogi
     ServerProcess server;
     const auto connected = Clock::now();
     TestClient client(server.Port(), {.answerKeepAlive = false});
-    ASSERT_TRUE(client.WaitFor(protocol::opcode::kKeepAlive, 3s));
+    ASSERT_TRUE(client.WaitFor(protocol::KeepAlive::kOpcode, 3s));
     EXPECT_GE(Clock::now() - connected, 250ms);
     EXPECT_EQ(client.Login("alice"), 0);
     EXPECT_TRUE(server.WaitForLine("#0 Login (Name = alice)"));
@@ -96,7 +96,7 @@ TEST_P(RefusedVersionTest, GetsResultTwoThenLoginErrorAndClose) {
     ServerProcess server;
     TestClient client(server.Port());
     client.SendBytes(TestClient::LoginBytes("bob", GetParam().field));
-    const auto result = client.WaitFor<protocol::LoginResult>(protocol::opcode::kLoginResult);
+    const auto result = client.WaitFor<protocol::LoginResult>(protocol::LoginResult::kOpcode);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->result, protocol::login_result::kVersionDiffers);
     EXPECT_TRUE(client.WaitClosed());
@@ -138,7 +138,7 @@ TEST(ConnectionTest, FullServerRefusesTheHundredTwentyFirstAndClosesConnectionsB
     // The server still works: a lobby chat reaches the others, and a freed slot takes a new login.
     clients[0]->TakeAll();
     clients[1]->SendBytes(ChatBytes("still here"));
-    const auto line = clients[0]->WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine);
+    const auto line = clients[0]->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "still here");
     clients[5].reset();
@@ -182,10 +182,10 @@ TEST(ConnectionTest, LoginAndChatInOneWriteAreBothHandled) {
     const Bytes chat = ChatBytes("hello");
     block.insert(block.end(), chat.begin(), chat.end());
     client.SendBytes(block);
-    const auto result = client.WaitFor<protocol::LoginResult>(protocol::opcode::kLoginResult);
+    const auto result = client.WaitFor<protocol::LoginResult>(protocol::LoginResult::kOpcode);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->result, 0);
-    const auto line = client.WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine);
+    const auto line = client.WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "hello");
     EXPECT_EQ(line->name, "carol");
@@ -199,17 +199,17 @@ TEST(ConnectionTest, LoginSplitOverTwoWritesAndGarbageBeforeItLogIn) {
     // Answering the KeepAlive would put its bytes inside the login.
     TestClient split(port, {.answerKeepAlive = false});
     split.SendBytes(Bytes(login.begin(), login.begin() + 11));
-    ASSERT_TRUE(split.WaitFor(protocol::opcode::kKeepAlive, 2s));  // the first part arrived alone
+    ASSERT_TRUE(split.WaitFor(protocol::KeepAlive::kOpcode, 2s));  // the first part arrived alone
     split.SendBytes(Bytes(login.begin() + 11, login.end()));
-    const auto splitResult = split.WaitFor<protocol::LoginResult>(protocol::opcode::kLoginResult);
+    const auto splitResult = split.WaitFor<protocol::LoginResult>(protocol::LoginResult::kOpcode);
     ASSERT_TRUE(splitResult);
     EXPECT_EQ(splitResult->result, 0);
 
     TestClient garbage(port, {.answerKeepAlive = false});
     garbage.SendRaw("xyz\x01\x02\xff");
-    ASSERT_TRUE(garbage.WaitFor(protocol::opcode::kKeepAlive, 2s));
+    ASSERT_TRUE(garbage.WaitFor(protocol::KeepAlive::kOpcode, 2s));
     garbage.SendBytes(login);
-    const auto garbageResult = garbage.WaitFor<protocol::LoginResult>(protocol::opcode::kLoginResult);
+    const auto garbageResult = garbage.WaitFor<protocol::LoginResult>(protocol::LoginResult::kOpcode);
     ASSERT_TRUE(garbageResult);
     EXPECT_EQ(garbageResult->result, 0);
     EXPECT_TRUE(server.WaitForLine("#1 Login (Name = dave)"));
@@ -228,14 +228,14 @@ TEST(ConnectionTest, ClientVanishingMidMessageLeavesNothingBehind) {
         vanishing.Close();
     }
     ASSERT_TRUE(server.WaitForLine("#1 Close"));
-    const auto left = watcher.WaitFor<protocol::MemberLeft>(protocol::opcode::kMemberLeft);
+    const auto left = watcher.WaitFor<protocol::MemberLeft>(protocol::MemberLeft::kOpcode);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->index, 1);
-    const auto counts = watcher.WaitFor<protocol::LobbyCounts>(protocol::opcode::kLobbyCounts);
+    const auto counts = watcher.WaitFor<protocol::LobbyCounts>(protocol::LobbyCounts::kOpcode);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->lobby, 1);
     for (const Bytes& message : watcher.TakeAll()) {
-        EXPECT_NE(OpcodeOf(message), protocol::opcode::kChatLine) << AsString(message);
+        EXPECT_NE(OpcodeOf(message), protocol::ChatLine::kOpcode) << AsString(message);
     }
 
     TestClient next(port);
@@ -304,7 +304,7 @@ TEST(ConnectionTest, PeerThatStopsReadingIsDroppedWithSendOverflow) {
     talker.TakeAll();
     talker.SendBytes(ChatBytes("after"));
     bool found = false;
-    while (auto line = talker.WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine, 5s)) {
+    while (auto line = talker.WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode, 5s)) {
         if (line->text == "after") {
             found = true;
             break;

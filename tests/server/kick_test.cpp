@@ -58,10 +58,10 @@ TEST(KickTest, KickEndsTheConnectionLikeADisconnection) {
 
     KickSelected(server.Tables(), 0);
     EXPECT_TRUE(kicked->WaitClosed(std::chrono::seconds(2)));
-    const auto left = other->WaitFor<protocol::MemberLeft>(protocol::opcode::kMemberLeft);
+    const auto left = other->WaitFor<protocol::MemberLeft>(protocol::MemberLeft::kOpcode);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->index, 0);
-    const auto counts = other->WaitFor<protocol::LobbyCounts>(protocol::opcode::kLobbyCounts);
+    const auto counts = other->WaitFor<protocol::LobbyCounts>(protocol::LobbyCounts::kOpcode);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->lobby, 1);
     EXPECT_TRUE(server.WaitLogged("#0 Close"));
@@ -76,7 +76,7 @@ TEST(KickTest, KickWithoutSelectionOrObjectDoesNothing) {
     KickSelected(server.Tables(), std::nullopt);
     KickSelected(server.Tables(), 7);
     client.SendBytes(protocol::Encode(protocol::Chat{.addressee = 4, .text = "ping"}));
-    EXPECT_TRUE(client.WaitFor(protocol::opcode::kChatLine));
+    EXPECT_TRUE(client.WaitFor(protocol::ChatLine::kOpcode));
     EXPECT_FALSE(client.WaitClosed(std::chrono::milliseconds(0)));
 }
 

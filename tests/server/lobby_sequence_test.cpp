@@ -10,13 +10,12 @@ namespace skarn::test {
 namespace {
 
 using protocol::Bytes;
-namespace op = protocol::opcode;
 
 const protocol::TeamNames kRedBlue{"Red", "Blue", "", ""};
 
 template <typename Message>
 Message Read(const Bytes& bytes) {
-    const auto message = Message::Read(bytes);
+    const auto message = protocol::Decode<Message>(bytes);
     EXPECT_TRUE(message) << Opcodes({bytes});
     return message.value_or(Message{});
 }
@@ -47,8 +46,10 @@ TEST(LobbySequenceTest, LoginMeetsMembersThenChannelsInOrderThenCounts) {
 
     const std::vector<Bytes> others = UntilEcho(*first, "sync3");
     ASSERT_GE(others.size(), 2u);
-    EXPECT_EQ(Opcodes(OfOpcode(others, op::kMemberInfo)) + Opcodes(OfOpcode(others, op::kLobbyCounts)), "IY");
-    EXPECT_EQ(Read<protocol::MemberInfo>(OfOpcode(others, op::kMemberInfo)[0]).name, "third");
+    EXPECT_EQ(Opcodes(OfOpcode(others, protocol::MemberInfo::kOpcode)) +
+                  Opcodes(OfOpcode(others, protocol::LobbyCounts::kOpcode)),
+              "IY");
+    EXPECT_EQ(Read<protocol::MemberInfo>(OfOpcode(others, protocol::MemberInfo::kOpcode)[0]).name, "third");
 }
 
 TEST(LobbySequenceTest, UnlistedMemberEndingLeavesTheNextHolderOfItsPlaceListed) {
@@ -60,7 +61,7 @@ TEST(LobbySequenceTest, UnlistedMemberEndingLeavesTheNextHolderOfItsPlaceListed)
     // The leave and the echo run on different connections, so the leave may come after the first echo.
     std::string left;
     for (int round = 0; round < 50 && left.empty(); ++round) {
-        left = Opcodes(OfOpcode(UntilEcho(*talker, "gone"), op::kMemberLeft));
+        left = Opcodes(OfOpcode(UntilEcho(*talker, "gone"), protocol::MemberLeft::kOpcode));
     }
     ASSERT_EQ(left, "O");
     auto heir = LoggedInClient(port, "heir");
@@ -69,7 +70,7 @@ TEST(LobbySequenceTest, UnlistedMemberEndingLeavesTheNextHolderOfItsPlaceListed)
     UntilEcho(*talker, "closed");
     talker->Send(ChatRequest("still listed?"));
     UntilEcho(*talker, "said");
-    const auto lines = OfOpcode(UntilEcho(*heir, "heard"), op::kChatLine);
+    const auto lines = OfOpcode(UntilEcho(*heir, "heard"), protocol::ChatLine::kOpcode);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Read<protocol::ChatLine>(lines[0]).text, "still listed?");
 }
@@ -85,7 +86,7 @@ protected:
         lobby_->Send(ChannelRequest(1, "fort", kRedBlue, "", true, 0));
         UntilEcho(*lobby_, "created");
         member_->Send(EntryRequest(1, 1));
-        ASSERT_TRUE(member_->WaitFor(op::kEnterAccepted));
+        ASSERT_TRUE(member_->WaitFor(protocol::EnterAccepted::kOpcode));
         UntilEcho(*member_, "member in");
         UntilEcho(*entrant_, "entrant ready");
         UntilEcho(*lobby_, "watcher ready");
@@ -172,8 +173,10 @@ TEST_F(ChannelSequenceTest, LeavingAChannelGoesBackToTheLobby) {
     EXPECT_EQ(Read<protocol::ChatLine>(member[1]).text, expected);
 
     const std::vector<Bytes> lobby = UntilEcho(*lobby_, "l2");
-    ASSERT_EQ(Opcodes(OfOpcode(lobby, op::kMemberInfo)) + Opcodes(OfOpcode(lobby, op::kLobbyCounts)), "IY");
-    EXPECT_EQ(Read<protocol::LobbyCounts>(OfOpcode(lobby, op::kLobbyCounts)[0]).teams[1][0], 0);
+    ASSERT_EQ(Opcodes(OfOpcode(lobby, protocol::MemberInfo::kOpcode)) +
+                  Opcodes(OfOpcode(lobby, protocol::LobbyCounts::kOpcode)),
+              "IY");
+    EXPECT_EQ(Read<protocol::LobbyCounts>(OfOpcode(lobby, protocol::LobbyCounts::kOpcode)[0]).teams[1][0], 0);
 }
 
 TEST_F(ChannelSequenceTest, ConnectionDroppingInAChannelDeparts) {

@@ -14,7 +14,6 @@
 namespace skarn::test {
 namespace {
 
-namespace op = protocol::opcode;
 using server::EscapeControlBytes;
 
 struct EscapeCase {
@@ -80,9 +79,9 @@ TEST(LogEscapeTest, ClientNamesAndChannelNamesShowEscapedInTheLogFileAndOnStanda
 
     // What goes to clients is what the client sent.
     other->Send(ChatRequest("/tqii-"));
-    ASSERT_TRUE(other->WaitFor(op::kChatLine));
+    ASSERT_TRUE(other->WaitFor(protocol::ChatLine::kOpcode));
     other->Send(ChatRequest("/list"));
-    const auto reply = other->WaitFor<protocol::ChatLine>(op::kChatLine);
+    const auto reply = other->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, std::string("0:") + kForgedName + "\t1:other");
 }

@@ -22,7 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using protocol::Bytes;
-namespace op = protocol::opcode;
 
 std::unique_ptr<ServerProcess> ServerWith(const std::string& settings) {
     ServerProcess::Options options;
@@ -48,7 +47,7 @@ std::vector<int> SequenceNumbers(TestClient& client, int expected, std::chrono::
     std::vector<int> numbers;
     const auto end = Clock::now() + limit;
     while (static_cast<int>(numbers.size()) < expected && Clock::now() < end) {
-        const auto line = client.WaitFor<protocol::ChatLine>(op::kChatLine, 1s);
+        const auto line = client.WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode, 1s);
         if (line && line->text.starts_with("seq ")) {
             numbers.push_back(std::stoi(line->text.substr(4)));
         }
@@ -103,7 +102,7 @@ TEST(SendQueueTest, StalledReadersAndAChatFloodNeverHoldUpAProbesEcho) {
         const auto sent = Clock::now();
         probe->SendBytes(ChatBytes(tag));
         for (;;) {
-            const auto line = probe->WaitFor<protocol::ChatLine>(op::kChatLine, 10s);
+            const auto line = probe->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode, 10s);
             ASSERT_TRUE(line) << "no echo of " << tag;
             if (line->text == tag) {
                 break;
@@ -235,7 +234,7 @@ std::unique_ptr<TestClient> Entrant(uint16_t port, const std::string& name, uint
                                         .weapon1 = protocol::weapon::kBeam,
                                         .weapon2 = protocol::weapon::kMissile,
                                         .password = ""});
-    EXPECT_TRUE(client->WaitFor(op::kEnterAccepted));
+    EXPECT_TRUE(client->WaitFor(protocol::EnterAccepted::kOpcode));
     return client;
 }
 
@@ -245,7 +244,8 @@ public:
     explicit CourseWatch(TestClient& client)
         : thread_([this, &client] {
               while (!stop_) {
-                  if (const auto message = client.Next(50ms); message && OpcodeOf(*message) == op::kCourse) {
+                  if (const auto message = client.Next(50ms);
+                      message && OpcodeOf(*message) == protocol::Course::kOpcode) {
                       std::lock_guard lock(mutex_);
                       arrivals_.push_back(Clock::now());
                   }
@@ -296,7 +296,7 @@ TEST(SendQueueTest, StalledPlayerInBattleFreezesNobodyAndStaysWhenHisLinkComesBa
                                       .maxEn = 500,
                                       .weaponSettings = {18, 10, 20, 5, 30, 3, 0, 0},
                                       .options = 0});
-    ASSERT_TRUE(host.WaitFor(op::kChannelInfo));
+    ASSERT_TRUE(host.WaitFor(protocol::ChannelInfo::kOpcode));
     std::vector<std::unique_ptr<TestClient>> senders;
     for (uint8_t team = 0; team < 3; ++team) {
         senders.push_back(Entrant(port, "player" + std::to_string(team), team));

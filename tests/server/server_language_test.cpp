@@ -11,7 +11,6 @@
 namespace skarn::test {
 namespace {
 
-namespace op = protocol::opcode;
 using text::Language;
 
 std::string Filled(const text::TextLiteral& format, const char* first, const char* second = "") {
@@ -22,8 +21,8 @@ std::string Filled(const text::TextLiteral& format, const char* first, const cha
 
 std::vector<std::string> ServerTexts(const std::vector<protocol::Bytes>& messages) {
     std::vector<std::string> texts;
-    for (const protocol::Bytes& message : OfOpcode(messages, op::kChatLine)) {
-        const auto line = protocol::ChatLine::Read(message);
+    for (const protocol::Bytes& message : OfOpcode(messages, protocol::ChatLine::kOpcode)) {
+        const auto line = protocol::Decode<protocol::ChatLine>(message);
         if (line->kind == protocol::kChatLineServerMessage) {
             texts.push_back(line->text);
         }
@@ -50,7 +49,7 @@ TEST(ServerLanguage, LanguageOneGivesEnglishNoticesInAChannelAndEnglishReplies) 
     auto entrant = LoggedInClient(port, "entrant");
     member->Send(ChannelRequest(0, "ch", {"Red", "Blue", "", ""}));
     member->Send(EntryRequest(0, 0));
-    ASSERT_TRUE(member->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(member->WaitFor(protocol::EnterAccepted::kOpcode));
     UntilEcho(*member, "member in");
 
     entrant->Send(EntryRequest(0, 1));

@@ -56,8 +56,8 @@ std::vector<protocol::Bytes> UntilEcho(TestClient& client, const std::string& ta
     client.Send(ChatRequest(text));
     std::vector<protocol::Bytes> before;
     while (auto message = client.Next()) {
-        if (OpcodeOf(*message) == protocol::opcode::kChatLine) {
-            const auto line = protocol::ChatLine::Read(*message);
+        if (OpcodeOf(*message) == protocol::ChatLine::kOpcode) {
+            const auto line = protocol::Decode<protocol::ChatLine>(*message);
             if (line && line->text == text) {
                 return before;
             }

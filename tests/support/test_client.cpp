@@ -87,7 +87,7 @@ void TestClient::ReadLoop() {
             messages.emplace_back(message.bytes.begin(), message.bytes.end());
         });
         for (const protocol::Bytes& message : messages) {
-            if (OpcodeOf(message) == protocol::opcode::kKeepAlive) {
+            if (OpcodeOf(message) == protocol::KeepAlive::kOpcode) {
                 ++keepAlives_;
                 if (options_.answerKeepAlive) {
                     Send(protocol::KeepAlive{});
@@ -125,21 +125,21 @@ void TestClient::SendRaw(std::string_view bytes) {
 }
 
 protocol::Bytes TestClient::LoginBytes(std::string_view name, std::string_view versionField) {
-    protocol::Bytes bytes(protocol::length::kLogin, 0);
-    bytes[0] = protocol::opcode::kLogin;
+    protocol::Bytes bytes(protocol::kFixedLength<protocol::Login>, 0);
+    bytes[0] = protocol::Login::kOpcode;
     for (size_t i = 0; i < name.size() && i < protocol::kMaxNameBytes; ++i) {
         bytes[1 + i] = static_cast<uint8_t>(name[i]);
     }
     for (size_t i = 0; i < versionField.size() && i < protocol::kVersionField; ++i) {
         bytes[1 + protocol::kNameField + i] = static_cast<uint8_t>(versionField[i]);
     }
-    bytes.back() = protocol::Trailer(protocol::opcode::kLogin);
+    bytes.back() = protocol::Trailer(protocol::Login::kOpcode);
     return bytes;
 }
 
 std::optional<int> TestClient::Login(std::string_view name) {
     Send(protocol::Login{.name = std::string(name), .version = protocol::kProgramVersion});
-    const auto result = WaitFor<protocol::LoginResult>(protocol::opcode::kLoginResult);
+    const auto result = WaitFor<protocol::LoginResult>(protocol::LoginResult::kOpcode);
     if (!result) {
         return std::nullopt;
     }
@@ -150,7 +150,7 @@ std::optional<protocol::Bytes> TestClient::TakeLocked(bool keepAlives) {
     while (!received_.empty()) {
         protocol::Bytes message = std::move(received_.front());
         received_.pop_front();
-        if (keepAlives || OpcodeOf(message) != protocol::opcode::kKeepAlive) {
+        if (keepAlives || OpcodeOf(message) != protocol::KeepAlive::kOpcode) {
             return message;
         }
     }
@@ -175,7 +175,7 @@ std::optional<protocol::Bytes> TestClient::WaitFor(uint8_t opcode, std::chrono::
         if (left <= 0ms) {
             return std::nullopt;
         }
-        auto message = Next(left, opcode == protocol::opcode::kKeepAlive);
+        auto message = Next(left, opcode == protocol::KeepAlive::kOpcode);
         if (!message) {
             return std::nullopt;
         }

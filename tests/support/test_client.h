@@ -60,7 +60,7 @@ public:
     template <typename Message>
     std::optional<Message> WaitFor(uint8_t opcode, std::chrono::milliseconds timeout = 5s) {
         const auto bytes = WaitFor(opcode, timeout);
-        return bytes ? Message::Read(*bytes) : std::nullopt;
+        return bytes ? protocol::Decode<Message>(*bytes) : std::nullopt;
     }
     // Every message received and not yet taken, KeepAlives left out.
     std::vector<protocol::Bytes> TakeAll();

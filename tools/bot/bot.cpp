@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "common/protocol/index_checks.h"
+#include "common/protocol/dispatch.h"
 
 namespace skarn::bot {
 namespace {
-
-namespace op = protocol::opcode;
 
 // A refused or lost connection tries again after this long.
 constexpr uint32_t kRetryMilliseconds = 1000;
@@ -159,142 +157,136 @@ void Bot::TryEnter(uint32_t now) {
 
 void Bot::Handle(protocol::ByteSpan message, uint32_t now) {
     ++stats_.messagesReceived;
-    switch (message[0]) {
-        case op::kKeepAlive:
-            if (state_ == State::kAwaitKeepAlive) {
-                Send(protocol::Login{plan_.name, protocol::kProgramVersion});
-                state_ = State::kAwaitLoginResult;
-            } else {
-                Send(protocol::KeepAlive{});
-            }
-            return;
-        case op::kLoginResult:
-            if (state_ == State::kAwaitLoginResult) {
-                const auto result = protocol::LoginResult::Read(message);
-                if (result && result->result == protocol::login_result::kAccepted) {
-                    ++stats_.logins;
-                    state_ = State::kLobby;
-                    lobbyKnown_ = false;
-                    channelExists_ = {};
-                    enterAt_ = now;
-                } else {
-                    ++stats_.refusedLogins;
-                    closeRequested_ = true;
-                }
-            }
-            return;
-        default:
-            break;
-    }
-    if (state_ == State::kChannel) {
-        HandleInChannel(message, now);
-        return;
-    }
-    if (state_ != State::kLobby) {
-        return;
-    }
-    switch (message[0]) {
-        case op::kChannelInfo:
-            if (const auto info = protocol::ChannelInfo::Read(message);
-                info && protocol::IndicesInRange(*info)) {
-                channelExists_[info->channel] = true;
-            }
-            break;
-        case op::kChannelDeleted:
-            if (const auto deleted = protocol::ChannelDeleted::Read(message);
-                deleted && protocol::IndicesInRange(*deleted)) {
-                channelExists_[deleted->channel] = false;
-            }
-            break;
-        case op::kLobbyCounts:
-            // The login's introductions are complete: the channel list is known.
-            lobbyKnown_ = true;
-            break;
-        case op::kEnterAccepted:
-            if (const auto accepted = protocol::EnterAccepted::Read(message);
-                accepted && protocol::IndicesInRange(*accepted)) {
-                state_ = State::kChannel;
-                world_.Reset(accepted->participant);
-                endSeenFrom_ = {};
-                endSent_ = false;
-                coursesInFlight_.clear();
-                nextActionAt_ = now;
-            }
-            break;
-        default:
-            break;
+    protocol::Dispatch(protocol::Direction::kToClient, message, *this, now);
+}
+
+void Bot::On(const protocol::KeepAlive&, uint32_t) {
+    if (state_ == State::kAwaitKeepAlive) {
+        Send(protocol::Login{plan_.name, protocol::kProgramVersion});
+        state_ = State::kAwaitLoginResult;
+    } else {
+        Send(protocol::KeepAlive{});
     }
 }
 
-void Bot::HandleInChannel(protocol::ByteSpan message, uint32_t now) {
-    switch (message[0]) {
-        case op::kMemberInfo:
-            if (const auto member = protocol::MemberInfo::Read(message);
-                member && protocol::IsParticipantIndex(member->index)) {
-                world_.OnMemberInfo(*member);
-                // Newcomers learn the units that already exist, as the game client tells them.
-                if (member->index != world_.LocalIndex()) {
-                    SendSnapshot(member->index, now);
-                }
-            }
-            break;
-        case op::kMemberLeft:
-            if (const auto left = protocol::MemberLeft::Read(message)) {
-                if (left->index == world_.LocalIndex()) {
-                    state_ = State::kLobby;
-                    lobbyKnown_ = false;
-                } else if (protocol::IsParticipantIndex(left->index)) {
-                    world_.OnMemberLeft(left->index);
-                    endSeenFrom_[left->index] = false;
-                }
-            }
-            break;
-        case op::kUnitCreated:
-            if (const auto created = protocol::UnitCreated::Read(message)) {
-                world_.OnUnitCreated(created->owner, created->unit, created->count, now);
-            }
-            break;
-        case op::kUnitCount:
-            if (const auto count = protocol::UnitCount::Read(message)) {
-                world_.OnUnitCount(count->owner, count->unit, count->count);
-            }
-            break;
-        case op::kCourse:
-            if (const auto course = protocol::Course::Read(message);
-                course && protocol::IndicesInRange(*course)) {
-                world_.OnCourse(*course, now);
-                // Courses that stand still come from the server (flagships, bases), not from orders.
-                if (course->speedFactor != 0 && course->owner < protocol::kParticipants) {
-                    ++stats_.coursesReceivedFrom[course->owner];
-                    if (course->owner == world_.LocalIndex() && !coursesInFlight_.empty()) {
-                        const auto sent = coursesInFlight_.front();
-                        coursesInFlight_.pop_front();
-                        stats_.latenciesMicroseconds.push_back(
-                            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                      std::chrono::steady_clock::now() - sent)
-                                                      .count()));
-                    }
-                }
-            }
-            break;
-        case op::kUnitSnapshot:
-            if (const auto snapshot = protocol::UnitSnapshot::Read(message);
-                snapshot && protocol::IndicesInRange(*snapshot)) {
-                world_.OnSnapshot(*snapshot, now);
-            }
-            break;
-        case op::kChatLine:
-            if (const auto line = protocol::ChatLine::Read(message);
-                line && line->kind != protocol::kChatLineServerMessage && line->text == kEndMarker &&
-                protocol::IsParticipantIndex(line->sender)) {
-                endSeenFrom_[line->sender] = true;
-            }
-            break;
-        case op::kSupplyGrant:
-            ++stats_.supplyGrants;
-            break;
-        default:
-            break;
+void Bot::On(const protocol::LoginResult& result, uint32_t now) {
+    if (state_ != State::kAwaitLoginResult) {
+        return;
+    }
+    if (result.result == protocol::login_result::kAccepted) {
+        ++stats_.logins;
+        state_ = State::kLobby;
+        lobbyKnown_ = false;
+        channelExists_ = {};
+        enterAt_ = now;
+    } else {
+        ++stats_.refusedLogins;
+        closeRequested_ = true;
+    }
+}
+
+void Bot::On(const protocol::ChannelInfo& info, uint32_t) {
+    if (state_ == State::kLobby) {
+        channelExists_[info.channel] = true;
+    }
+}
+
+void Bot::On(const protocol::ChannelDeleted& deleted, uint32_t) {
+    if (state_ == State::kLobby) {
+        channelExists_[deleted.channel] = false;
+    }
+}
+
+void Bot::On(const protocol::LobbyCounts&, uint32_t) {
+    // The login's introductions are complete: the channel list is known.
+    if (state_ == State::kLobby) {
+        lobbyKnown_ = true;
+    }
+}
+
+void Bot::On(const protocol::EnterAccepted& accepted, uint32_t now) {
+    if (state_ != State::kLobby) {
+        return;
+    }
+    state_ = State::kChannel;
+    world_.Reset(accepted.participant);
+    endSeenFrom_ = {};
+    endSent_ = false;
+    coursesInFlight_.clear();
+    nextActionAt_ = now;
+}
+
+void Bot::On(const protocol::MemberInfo& member, uint32_t now) {
+    if (state_ != State::kChannel || !protocol::IsParticipantIndex(member.index)) {
+        return;
+    }
+    world_.OnMemberInfo(member);
+    // Newcomers learn the units that already exist, as the game client tells them.
+    if (member.index != world_.LocalIndex()) {
+        SendSnapshot(member.index, now);
+    }
+}
+
+void Bot::On(const protocol::MemberLeft& left, uint32_t) {
+    if (state_ != State::kChannel) {
+        return;
+    }
+    if (left.index == world_.LocalIndex()) {
+        state_ = State::kLobby;
+        lobbyKnown_ = false;
+    } else if (protocol::IsParticipantIndex(left.index)) {
+        world_.OnMemberLeft(left.index);
+        endSeenFrom_[left.index] = false;
+    }
+}
+
+void Bot::On(const protocol::UnitCreated& created, uint32_t now) {
+    if (state_ == State::kChannel) {
+        world_.OnUnitCreated(created.owner, created.unit, created.count, now);
+    }
+}
+
+void Bot::On(const protocol::UnitCount& count, uint32_t) {
+    if (state_ == State::kChannel) {
+        world_.OnUnitCount(count.owner, count.unit, count.count);
+    }
+}
+
+void Bot::On(const protocol::Course& course, uint32_t now) {
+    if (state_ != State::kChannel) {
+        return;
+    }
+    world_.OnCourse(course, now);
+    // Courses that stand still come from the server (flagships, bases), not from orders.
+    if (course.speedFactor == 0 || course.owner >= protocol::kParticipants) {
+        return;
+    }
+    ++stats_.coursesReceivedFrom[course.owner];
+    if (course.owner == world_.LocalIndex() && !coursesInFlight_.empty()) {
+        const auto sent = coursesInFlight_.front();
+        coursesInFlight_.pop_front();
+        stats_.latenciesMicroseconds.push_back(static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent)
+                .count()));
+    }
+}
+
+void Bot::On(const protocol::UnitSnapshot& snapshot, uint32_t now) {
+    if (state_ == State::kChannel && protocol::RecordsInRange(snapshot)) {
+        world_.OnSnapshot(snapshot, now);
+    }
+}
+
+void Bot::On(const protocol::ChatLine& line, uint32_t) {
+    if (state_ == State::kChannel && line.kind != protocol::kChatLineServerMessage &&
+        line.text == kEndMarker && protocol::IsParticipantIndex(line.sender)) {
+        endSeenFrom_[line.sender] = true;
+    }
+}
+
+void Bot::On(const protocol::SupplyGrant&, uint32_t) {
+    if (state_ == State::kChannel) {
+        ++stats_.supplyGrants;
     }
 }
 

@@ -86,6 +86,22 @@ public:
     // Closes the connection for good; the state stays as it was, for the reports.
     void Shut();
 
+    // What the server sends, each handled in the states it belongs to.
+    void On(const protocol::KeepAlive& keepAlive, uint32_t now);
+    void On(const protocol::LoginResult& result, uint32_t now);
+    void On(const protocol::ChannelInfo& info, uint32_t now);
+    void On(const protocol::ChannelDeleted& deleted, uint32_t now);
+    void On(const protocol::LobbyCounts& counts, uint32_t now);
+    void On(const protocol::EnterAccepted& accepted, uint32_t now);
+    void On(const protocol::MemberInfo& member, uint32_t now);
+    void On(const protocol::MemberLeft& left, uint32_t now);
+    void On(const protocol::UnitCreated& created, uint32_t now);
+    void On(const protocol::UnitCount& count, uint32_t now);
+    void On(const protocol::Course& course, uint32_t now);
+    void On(const protocol::UnitSnapshot& snapshot, uint32_t now);
+    void On(const protocol::ChatLine& line, uint32_t now);
+    void On(const protocol::SupplyGrant& grant, uint32_t now);
+
 private:
     static constexpr uint32_t kNever = UINT32_MAX;
 
@@ -98,7 +114,6 @@ private:
     };
 
     void Handle(protocol::ByteSpan message, uint32_t now);
-    void HandleInChannel(protocol::ByteSpan message, uint32_t now);
     void GoOffline(uint32_t now, uint32_t delay);
     void TryEnter(uint32_t now);
 

@@ -37,7 +37,7 @@ TEST_F(BattleSceneReceive, OwnEntryFollowsAndStartsTheWorkerOthersGetTheUnitList
 
     Enter(1, "Mate");
     Enter(5, "Foe");
-    const auto lists = net.All<protocol::UnitSnapshot>(protocol::opcode::kUnitSnapshot);
+    const auto lists = net.All<protocol::UnitSnapshot>(protocol::UnitSnapshot::kOpcode);
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].participant, 1);
     EXPECT_EQ(lists[1].participant, 5);

@@ -78,7 +78,7 @@ TEST_F(BattleSceneUpdate, TheSelectedFleetAndTheOwnBaseAreNoTargets) {
     EXPECT_FALSE(Weapon1().HasTarget()) << "the selected fleet is no target of its own supply";
     LeftClick(358, 258);
     EXPECT_TRUE(Weapon1().HasTarget() ||
-                !net.All<protocol::SupplyRequest>(protocol::opcode::kSupplyRequest).empty())
+                !net.All<protocol::SupplyRequest>(protocol::SupplyRequest::kOpcode).empty())
         << "another own fleet is";
 
     // A beam would take any base; the local team's own is skipped.

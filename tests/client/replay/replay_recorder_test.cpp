@@ -101,10 +101,10 @@ TEST_F(ReplayRecorderTest, RecordsABattleFromItsStartToTheOwnDeparture) {
     EXPECT_NEAR(static_cast<double>(parsed.header.startTime), static_cast<double>(std::time(nullptr)), 60.0);
 
     const std::vector<std::pair<Direction, uint8_t>> expected = {
-        {Direction::kReceived, protocol::opcode::kUnitCreated},
-        {Direction::kSent, protocol::opcode::kChat},
-        {Direction::kReceived, protocol::opcode::kMemberLeft},
-        {Direction::kReceived, protocol::opcode::kMemberLeft}};
+        {Direction::kReceived, protocol::UnitCreated::kOpcode},
+        {Direction::kSent, protocol::Chat::kOpcode},
+        {Direction::kReceived, protocol::MemberLeft::kOpcode},
+        {Direction::kReceived, protocol::MemberLeft::kOpcode}};
     ASSERT_EQ(parsed.records.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(parsed.records[k].direction, expected[k].first) << k;

@@ -62,10 +62,10 @@ protected:
                              trackbar);
     }
     std::vector<protocol::CreateChannel> Creations() {
-        return net.All<protocol::CreateChannel>(protocol::opcode::kCreateChannel);
+        return net.All<protocol::CreateChannel>(protocol::CreateChannel::kOpcode);
     }
     std::vector<protocol::EnterChannel> Entries() {
-        return net.All<protocol::EnterChannel>(protocol::opcode::kEnterChannel);
+        return net.All<protocol::EnterChannel>(protocol::EnterChannel::kOpcode);
     }
 
     skarn::test::TempDir folder;

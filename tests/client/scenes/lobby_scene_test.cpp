@@ -151,7 +151,7 @@ TEST_F(LobbySceneTest, ChatLinesBecomeOneLogLinePerLine) {
 
 TEST_F(LobbySceneTest, KeepAliveIsAnswered) {
     Receive(protocol::KeepAlive{});
-    EXPECT_EQ(net.All<protocol::KeepAlive>(protocol::opcode::kKeepAlive).size(), 1u);
+    EXPECT_EQ(net.All<protocol::KeepAlive>(protocol::KeepAlive::kOpcode).size(), 1u);
 }
 
 TEST(ChatLogTest, BlockOfManyLineBreaksIsBounded) {
@@ -256,7 +256,7 @@ TEST_F(LobbySceneTest, ChatInputSendsOnEnterAndBreaksLinesOnShiftEnter) {
 
     DialogHost().SetText(Dialog(), lobby_dialog::kChatInput, "first\r\nsecond");
     EXPECT_EQ(filter(dialog::kKeyDown, dialog::kVkReturn, false), dialog::kPassOn);
-    const auto chats = net.All<protocol::Chat>(protocol::opcode::kChat);
+    const auto chats = net.All<protocol::Chat>(protocol::Chat::kOpcode);
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].addressee, protocol::kChatToEverybody);
     EXPECT_EQ(chats[0].text, "first\r\nsecond");
@@ -264,7 +264,7 @@ TEST_F(LobbySceneTest, ChatInputSendsOnEnterAndBreaksLinesOnShiftEnter) {
 
     DialogHost().SetText(Dialog(), lobby_dialog::kChatInput, std::string(600, 'z'));
     filter(dialog::kKeyDown, dialog::kVkReturn, false);
-    EXPECT_EQ(net.All<protocol::Chat>(protocol::opcode::kChat).back().text.size(),
+    EXPECT_EQ(net.All<protocol::Chat>(protocol::Chat::kOpcode).back().text.size(),
               lobby_dialog::kChatInputBytes);
 }
 
@@ -279,7 +279,7 @@ TEST_F(LobbySceneTest, DeletionAsksFirstAndSendsOnlyOnYes) {
         EXPECT_EQ(boxes.shown[0].text, "CH3 war" + text::kConfirmDeleteSuffix.Cp932());
         EXPECT_EQ(scene->CreateDialogWindow(), dialog::kNoDialog);
     }
-    const auto deletions = net.All<protocol::DeleteChannel>(protocol::opcode::kDeleteChannel);
+    const auto deletions = net.All<protocol::DeleteChannel>(protocol::DeleteChannel::kOpcode);
     ASSERT_EQ(deletions.size(), 1u);
     EXPECT_EQ(deletions[0].channel, 2);
     EXPECT_EQ(Text(lobby_dialog::GroupBox(2)), "CH3 war") << "the box waits for the server";

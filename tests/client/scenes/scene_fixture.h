@@ -30,7 +30,7 @@ public:
         std::vector<Message> found;
         for (const auto& bytes : sent_) {
             if (!bytes.empty() && bytes[0] == opcode) {
-                if (auto message = Message::Read(bytes)) {
+                if (auto message = skarn::protocol::Decode<Message>(bytes)) {
                     found.push_back(*message);
                 }
             }

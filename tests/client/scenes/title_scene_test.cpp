@@ -139,7 +139,7 @@ TEST_F(TitleSceneTest, GreetingSendsTheNameTakenAtTheStart) {
     ClickConnect();
     TypeName("changed later");
     ReceiveFromNetwork(Bytes(protocol::KeepAlive{}), boxes);
-    const auto logins = net.All<protocol::Login>(protocol::opcode::kLogin);
+    const auto logins = net.All<protocol::Login>(protocol::Login::kOpcode);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].name, Sjis("提督"));
     EXPECT_EQ(logins[0].version, protocol::kProgramVersion);

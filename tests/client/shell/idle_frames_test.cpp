@@ -104,7 +104,7 @@ TEST_F(IdleFramesTest, IdleLobbyShowsNothingAndAKeepAliveChangesNothingButIsStil
     EXPECT_EQ(GameFrames(kIdleFrames), 0);
     Receive(protocol::KeepAlive{});
     EXPECT_EQ(GameFrames(kIdleFrames), 0);
-    EXPECT_EQ(net_.All<protocol::KeepAlive>(protocol::opcode::kKeepAlive).size(), 1u);
+    EXPECT_EQ(net_.All<protocol::KeepAlive>(protocol::KeepAlive::kOpcode).size(), 1u);
 }
 
 TEST_F(IdleFramesTest, ReceivedChatLineIsShownInTheNextFrameThenTheLobbyIsIdleAgain) {

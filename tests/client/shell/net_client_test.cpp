@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "client/battle/battle_state.h"
 #include "client/shell/scene.h"
 #include "common/text/text_table.h"
 #include "engine/app/platform.h"
@@ -34,40 +33,61 @@ Bytes WithText(Bytes head, const std::string& text, size_t field) {
 
 class NetClientSendTest : public ::testing::Test {
 protected:
-    void SetUp() override { Battle().localIndex = 7; }
-    void TearDown() override { Battle().localIndex = 0; }
-
     Bytes Last() const { return client.sent.empty() ? Bytes{} : client.sent.back(); }
 
     RecordingNetClient client;
 };
 
 TEST_F(NetClientSendTest, FixedMessagesHaveTheirExactBytes) {
+    namespace protocol = skarn::protocol;
     struct Case {
         const char* name;
         std::function<void(CNetClient&)> send;
         Bytes expected;
     };
     const Case cases[] = {
-        {"KeepAlive", [](CNetClient& c) { c.SendKeepAlive(); }, {'S', 0xAC}},
-        {"DeleteChannel", [](CNetClient& c) { c.SendDeleteChannel(3); }, {'D', 3, 0xBB}},
-        {"LeaveChannel", [](CNetClient& c) { c.SendLeave(); }, {'O', 0xB0}},
-        {"Chat empty", [](CNetClient& c) { c.SendChat(4, ""); }, {'c', 4, 1, 0, 0, 0x9C}},
-        {"Chat", [](CNetClient& c) { c.SendChat(2, "hi"); }, {'c', 2, 3, 0, 'h', 'i', 0, 0x9C}},
-        {"CreateUnit", [](CNetClient& c) { c.SendCreateUnit(0, 5, 300); }, {'u', 0, 5, 0x2C, 0x01, 0x8A}},
-        {"Attack", [](CNetClient& c) { c.SendAttack(255, 3, 20, 1); }, {'d', 255, 3, 20, 1, 0x9B}},
-        {"SupplyRequest", [](CNetClient& c) { c.SendSupply(1, 12, 0); }, {'p', 1, 12, 0, 0x8F}},
-        {"Effect with a target",
-         [](CNetClient& c) { c.SendEffect('r', 7, 3, 12, 4); },
+        {"KeepAlive", [](CNetClient& c) { c.Send(protocol::KeepAlive{}); }, {'S', 0xAC}},
+        {"DeleteChannel", [](CNetClient& c) { c.Send(protocol::DeleteChannel{3}); }, {'D', 3, 0xBB}},
+        {"LeaveChannel", [](CNetClient& c) { c.Send(protocol::LeaveChannel{}); }, {'O', 0xB0}},
+        {"Chat empty",
+         [](CNetClient& c) {
+             c.Send(protocol::Chat{4, ""});
+         },
+         {'c', 4, 1, 0, 0, 0x9C}},
+        {"Chat",
+         [](CNetClient& c) {
+             c.Send(protocol::Chat{2, "hi"});
+         },
+         {'c', 2, 3, 0, 'h', 'i', 0, 0x9C}},
+        {"CreateUnit",
+         [](CNetClient& c) {
+             c.Send(protocol::CreateUnit{0, 5, 300});
+         },
+         {'u', 0, 5, 0x2C, 0x01, 0x8A}},
+        {"Attack",
+         [](CNetClient& c) {
+             c.Send(protocol::Attack{255, 3, 20, 1});
+         },
+         {'d', 255, 3, 20, 1, 0x9B}},
+        {"SupplyRequest",
+         [](CNetClient& c) {
+             c.Send(protocol::SupplyRequest{1, 12, 0});
+         },
+         {'p', 1, 12, 0, 0x8F}},
+        {"Effect",
+         [](CNetClient& c) {
+             c.Send(protocol::Effect{'r', 7, 3, 12, 4});
+         },
          {'e', 'r', 7, 3, 12, 4, 0x9A}},
-        {"Effect without a target",
-         [](CNetClient& c) { c.SendEffect('l', 7, 3, -1, 0); },
-         {'e', 'l', 7, 3, 7, 3, 0x9A}},
         {"Course",
-         [](CNetClient& c) { c.SendCourse(2, 100, 200, 0x1234, 3200, 6080, -1); },
+         [](CNetClient& c) {
+             c.Send(protocol::Course{7, 2, 100, 200, 0x1234, 3200, 6080, -1});
+         },
          {'m', 7, 2, 100, 0, 200, 0, 0x34, 0x12, 0x80, 0x0C, 0xC0, 0x17, 0xFF, 0x92}},
         {"EnterChannel",
-         [](CNetClient& c) { c.SendEnterChannel(2, 1, 40, 30, 30, 1, 4, "pw"); },
+         [](CNetClient& c) {
+             c.Send(protocol::EnterChannel{2, 1, 40, 30, 30, 1, 4, "pw"});
+         },
          {'I', 2, 1, 40, 30, 30, 1, 4, 'p', 'w', 0, 0, 0, 0, 0, 0, 0, 0xB6}},
     };
     for (const Case& c : cases) {
@@ -79,17 +99,17 @@ TEST_F(NetClientSendTest, FixedMessagesHaveTheirExactBytes) {
 }
 
 TEST_F(NetClientSendTest, LoginCarriesTheNameAndTheProgramVersion) {
-    client.SendLogin("player");
+    client.Send(skarn::protocol::Login{"player", skarn::protocol::kProgramVersion});
     Bytes expected = WithText({'L'}, "player", 19);
     expected = WithText(expected, "0.357c", 7);
     expected.push_back(0xB3);
     EXPECT_EQ(Last(), expected);
 }
 
-TEST_F(NetClientSendTest, CreateChannelSendsEveryFieldAndTheLowByteOfEachSetting) {
-    const std::string teams[4] = {"", "blue", "", "*watch"};
-    const int settings[8] = {18, 120, 20, 14, 220, 16, 0, 300};
-    client.SendCreateChannel(5, "arena", teams, "secret", 999, settings, 1);
+TEST_F(NetClientSendTest, CreateChannelSendsEveryField) {
+    const skarn::protocol::TeamNames teams = {"", "blue", "", "*watch"};
+    client.Send(skarn::protocol::CreateChannel{
+        5, "arena", teams, "secret", 999, {18, 120, 20, 14, 220, 16, 0, 0x2C}, 1});
     Bytes expected = WithText({'C', 5}, "arena", 19);
     for (const std::string& team : teams) {
         expected = WithText(expected, team, 19);
@@ -102,26 +122,10 @@ TEST_F(NetClientSendTest, CreateChannelSendsEveryFieldAndTheLowByteOfEachSetting
     EXPECT_EQ(Last(), expected);
 }
 
-TEST_F(NetClientSendTest, CourseDestinationsAreKeptOnTheField) {
-    struct Case {
-        int x;
-        int y;
-        uint16_t sentX;
-        uint16_t sentY;
-    };
-    for (const Case& c : {Case{-5, 7000, 0, 6080}, Case{3201, -1, 3200, 0}, Case{1600, 3040, 1600, 3040}}) {
-        client.SendCourse(0, 10, 10, 0, c.x, c.y, 5);
-        const Bytes bytes = Last();
-        ASSERT_EQ(bytes.size(), 15u);
-        EXPECT_EQ(bytes[9] | bytes[10] << 8, c.sentX) << c.x;
-        EXPECT_EQ(bytes[11] | bytes[12] << 8, c.sentY) << c.y;
-    }
-}
-
 TEST_F(NetClientSendTest, AChatLongerThan8190BytesIsNotSent) {
-    client.SendChat(4, std::string(8191, 'a'));
+    client.Send(skarn::protocol::Chat{4, std::string(8191, 'a')});
     EXPECT_TRUE(client.sent.empty());
-    client.SendChat(4, std::string(8190, 'a'));
+    client.Send(skarn::protocol::Chat{4, std::string(8190, 'a')});
     ASSERT_EQ(client.sent.size(), 1u);
     EXPECT_EQ(client.sent[0].size(), 8196u);
     EXPECT_EQ(client.sent[0][2] | client.sent[0][3] << 8, 8191);

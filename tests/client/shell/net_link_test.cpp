@@ -74,7 +74,8 @@ TEST(NetLinkTest, MessagesFromTwoThreadsLeaveWholeAndInTheirOrder) {
     constexpr int kPerThread = 400;
     auto sendNumbered = [&](char thread) {
         for (int n = 0; n < kPerThread; ++n) {
-            linked.client.SendChat(4, std::string(1, thread) + std::to_string(n) + std::string(200, '.'));
+            linked.client.Send(
+                protocol::Chat{4, std::string(1, thread) + std::to_string(n) + std::string(200, '.')});
         }
     };
     std::thread other(sendNumbered, 'b');
@@ -86,7 +87,7 @@ TEST(NetLinkTest, MessagesFromTwoThreadsLeaveWholeAndInTheirOrder) {
     }
     int next[2] = {0, 0};
     for (const protocol::Bytes& bytes : FramedAtServer(received)) {
-        const auto chat = protocol::Chat::Read(bytes);
+        const auto chat = protocol::Decode<protocol::Chat>(bytes);
         ASSERT_TRUE(chat.has_value());
         const int thread = chat->text[0] - 'a';
         ASSERT_TRUE(thread == 0 || thread == 1) << chat->text;
@@ -142,7 +143,7 @@ TEST(NetLinkTest, SendsToAServerThatReadsNothingNeverBlockAndEndInALostServer) {
     const std::string text(8000, 'x');
     int sends = 0;
     while (!linked.lost.load() && sends < 20000) {
-        linked.client.SendChat(4, text);
+        linked.client.Send(protocol::Chat{4, text});
         ++sends;
         if (sends % 64 == 0) {
             // Keep the link talking, so that only the stuck queue can end it.

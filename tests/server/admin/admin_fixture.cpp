@@ -4,8 +4,8 @@ namespace skarn::test {
 
 std::vector<std::string> ServerLines(const std::vector<protocol::Bytes>& messages) {
     std::vector<std::string> texts;
-    for (const protocol::Bytes& message : OfOpcode(messages, protocol::opcode::kChatLine)) {
-        const auto line = protocol::ChatLine::Read(message);
+    for (const protocol::Bytes& message : OfOpcode(messages, protocol::ChatLine::kOpcode)) {
+        const auto line = protocol::Decode<protocol::ChatLine>(message);
         if (line && line->kind == protocol::kChatLineServerMessage) {
             texts.push_back(line->text);
         }
@@ -25,7 +25,7 @@ std::unique_ptr<TestClient> AdministratorClient(uint16_t port, const std::string
 }
 
 bool ReceivesServerLine(TestClient& client, const std::string& text) {
-    while (const auto line = client.WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine)) {
+    while (const auto line = client.WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode)) {
         if (line->kind == protocol::kChatLineServerMessage && line->text == text) {
             return true;
         }

@@ -3,13 +3,11 @@
 namespace skarn::test {
 namespace {
 
-namespace op = protocol::opcode;
-
 // The chat texts among the messages, server lines left out.
 std::vector<std::string> ChatTexts(const std::vector<protocol::Bytes>& messages) {
     std::vector<std::string> texts;
-    for (const protocol::Bytes& message : OfOpcode(messages, op::kChatLine)) {
-        const auto line = protocol::ChatLine::Read(message);
+    for (const protocol::Bytes& message : OfOpcode(messages, protocol::ChatLine::kOpcode)) {
+        const auto line = protocol::Decode<protocol::ChatLine>(message);
         if (line && line->kind != protocol::kChatLineServerMessage && !line->text.starts_with(kEchoPrefix)) {
             texts.push_back(line->text);
         }
@@ -25,7 +23,7 @@ std::vector<protocol::Bytes> ChatThenChannel(TestClient& sender, TestClient& lis
     sender.Send(ChannelRequest(channel, "room", {"A", "B", "", ""}));
     std::vector<protocol::Bytes> received;
     while (auto message = listener.Next()) {
-        if (OpcodeOf(*message) == op::kChannelInfo) {
+        if (OpcodeOf(*message) == protocol::ChannelInfo::kOpcode) {
             return received;
         }
         received.push_back(std::move(*message));
@@ -70,10 +68,10 @@ TEST(MuteTest, MutedTeamChatInAChannelReachesNobody) {
     auto muted = LoggedInClient(server.Port(), "muted", From(kBannedAddress));
     auto mate = LoggedInClient(server.Port(), "mate");
     muted->Send(ChannelRequest(0, "room", {"A", "B", "", ""}));
-    ASSERT_TRUE(mate->WaitFor(op::kChannelInfo));
+    ASSERT_TRUE(mate->WaitFor(protocol::ChannelInfo::kOpcode));
     for (TestClient* player : {muted.get(), mate.get()}) {
         player->Send(EntryRequest(0, 0));
-        ASSERT_TRUE(player->WaitFor(op::kEnterAccepted));
+        ASSERT_TRUE(player->WaitFor(protocol::EnterAccepted::kOpcode));
     }
     server.SendConsoleLine("/mute 1");
     ASSERT_TRUE(server.WaitForLine("Mute #1 muted (127.0.0.2) by console"));
@@ -84,7 +82,7 @@ TEST(MuteTest, MutedTeamChatInAChannelReachesNobody) {
     ASSERT_TRUE(server.WaitForLine("Unmute #1 muted (127.0.0.2) by console"));
     muted->Send(ChatRequest("spoken", 0));
     std::vector<std::string> heard;
-    while (auto line = mate->WaitFor<protocol::ChatLine>(op::kChatLine)) {
+    while (auto line = mate->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode)) {
         if (line->kind != protocol::kChatLineServerMessage) {
             heard.push_back(line->text);
         }

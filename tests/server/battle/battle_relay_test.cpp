@@ -43,7 +43,7 @@ protected:
                                                   .maxEn = 500,
                                                   .weaponSettings = {18, 10, 20, 5, 30, 3, 0, 0},
                                                   .options = static_cast<uint16_t>(fortresses ? 1 : 0)});
-        ASSERT_TRUE(lobbyGuest_->WaitFor(protocol::opcode::kChannelInfo));
+        ASSERT_TRUE(lobbyGuest_->WaitFor(protocol::ChannelInfo::kOpcode));
     }
 
     // Logs in and enters team `team` of channel 0; the entrant's place.
@@ -59,7 +59,7 @@ protected:
                                                    .weapon2 = build.weapon2,
                                                    .password = ""});
         const auto accepted =
-            player.client->WaitFor<protocol::EnterAccepted>(protocol::opcode::kEnterAccepted);
+            player.client->WaitFor<protocol::EnterAccepted>(protocol::EnterAccepted::kOpcode);
         EXPECT_TRUE(accepted);
         player.place = accepted ? accepted->participant : 0;
         return player;
@@ -69,7 +69,7 @@ protected:
     static void Settle(const std::vector<Player*>& players, const std::string& lastName) {
         for (Player* player : players) {
             for (;;) {
-                const auto line = player->client->WaitFor<protocol::ChatLine>(protocol::opcode::kChatLine);
+                const auto line = player->client->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
                 ASSERT_TRUE(line) << "no entry notice of " << lastName;
                 if (line->kind == protocol::kChatLineServerMessage && line->text.starts_with(lastName)) {
                     break;
@@ -145,6 +145,28 @@ TEST_F(BattleRelayTest, EffectGoesUnchangedToEveryone) {
     blue.client->SendBytes(effect);
     for (Player* player : {&red, &blue, &green}) {
         EXPECT_EQ(Next(*player), effect);
+    }
+}
+
+TEST_F(BattleRelayTest, EffectNamingAnIndexOutOfRangeReachesNobody) {
+    CreateChannel(false);
+    Player red = Enter("red", 0);
+    Player blue = Enter("blue", 1);
+    Settle({&red, &blue}, "blue");
+    const uint8_t kind = protocol::effect::kBeam;
+    const protocol::Effect outOfRange[] = {
+        {kind, 22, 0, red.place, 0},           // no such participant
+        {kind, blue.place, 60, red.place, 0},  // units are 0..59
+        {kind, blue.place, 0, 21, 0},          // the other end: no such owner
+        {kind, blue.place, 0, kBases, 4},      // bases are 0..3
+    };
+    for (const protocol::Effect& effect : outOfRange) {
+        blue.client->Send(effect);
+    }
+    const Bytes good = Encode(protocol::Effect{kind, blue.place, 0, kBases, 3});
+    blue.client->SendBytes(good);
+    for (Player* player : {&red, &blue}) {
+        EXPECT_EQ(Next(*player), good);
     }
 }
 
@@ -248,12 +270,12 @@ TEST_F(BattleRelayTest, BasePairsThenTheFlagshipPairArriveInOrder) {
     pair(kBases, 2, 30000, 200, 5880, 0);
     pair(red.place, 0, 15000, 3000, 5880, 40960);
     // After EnterAccepted: the entrant's MemberInfo to all, then the member list (itself).
-    ASSERT_EQ(OpcodeOf(Next(red)), protocol::opcode::kMemberInfo);
-    ASSERT_EQ(OpcodeOf(Next(red)), protocol::opcode::kMemberInfo);
+    ASSERT_EQ(OpcodeOf(Next(red)), protocol::MemberInfo::kOpcode);
+    ASSERT_EQ(OpcodeOf(Next(red)), protocol::MemberInfo::kOpcode);
     for (const Bytes& message : expected) {
         EXPECT_EQ(Next(red), message);
     }
-    EXPECT_EQ(OpcodeOf(Next(red)), protocol::opcode::kChatLine);
+    EXPECT_EQ(OpcodeOf(Next(red)), protocol::ChatLine::kOpcode);
 }
 
 TEST_F(BattleRelayTest, FleetParkedAtItsBaseIsRepaired) {
@@ -266,7 +288,7 @@ TEST_F(BattleRelayTest, FleetParkedAtItsBaseIsRepaired) {
     blue.client->Send(protocol::Attack{protocol::weapon::kBeam, 0, red.place, 0});
     EXPECT_EQ(Next(red), Count(red.place, 0, 14408));
     // The base serves its team every 2 s; a second of slack for a busy machine.
-    const auto repaired = red.client->WaitFor(protocol::opcode::kUnitCount, 3500ms);
+    const auto repaired = red.client->WaitFor(protocol::UnitCount::kOpcode, 3500ms);
     ASSERT_TRUE(repaired);
     EXPECT_EQ(*repaired, Count(red.place, 0, 14438));
 }

@@ -325,9 +325,9 @@ TEST_F(ChannelBattleTest, FlagshipPairIsOneSendAtTheTeamsStart) {
     battle.MakeFlagship(19);
     ASSERT_EQ(channel.sent.size(), 2u);
     protocol::Bytes first = Encode(protocol::UnitCreated{7, 0, 15000});
-    protocol::Course{7, 0, 3000, 200, 24576, 3000, 200, 0}.AppendTo(first);
+    protocol::AppendTo(first, protocol::Course{7, 0, 3000, 200, 24576, 3000, 200, 0});
     protocol::Bytes second = Encode(protocol::UnitCreated{19, 0, 65535});
-    protocol::Course{19, 0, 200, 200, 8192, 200, 200, 0}.AppendTo(second);
+    protocol::AppendTo(second, protocol::Course{19, 0, 200, 200, 8192, 200, 200, 0});
     EXPECT_EQ(channel.sent[0], (Sent{-1, first}));
     EXPECT_EQ(channel.sent[1], (Sent{-1, second}));
     EXPECT_EQ(first.size(), 21u);
@@ -345,9 +345,9 @@ TEST_F(ChannelBattleTest, BasesOfPlayingTeamsAreSetUpAndListed) {
     battle.Base(1).ApplyDamage(1000);
     battle.SendBasesTo(4);
     protocol::Bytes base0 = Encode(protocol::UnitCreated{kBase, 0, 30000});
-    protocol::Course{kBase, 0, 3000, 5880, 0, 3000, 5880, 0}.AppendTo(base0);
+    protocol::AppendTo(base0, protocol::Course{kBase, 0, 3000, 5880, 0, 3000, 5880, 0});
     protocol::Bytes base1 = Encode(protocol::UnitCreated{kBase, 1, 29000});
-    protocol::Course{kBase, 1, 3000, 200, 0, 3000, 200, 0}.AppendTo(base1);
+    protocol::AppendTo(base1, protocol::Course{kBase, 1, 3000, 200, 0, 3000, 200, 0});
     EXPECT_EQ(channel.sent, (std::vector<Sent>{{4, base0}, {4, base1}}));
     battle.SetUpBases();
     EXPECT_EQ(battle.Base(1).Count(), 30000);

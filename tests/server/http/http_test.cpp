@@ -14,7 +14,6 @@
 namespace skarn::test {
 namespace {
 
-namespace op = protocol::opcode;
 using nlohmann::json;
 
 constexpr char kToken[] = "0123456789abcdef-token";
@@ -60,9 +59,9 @@ TEST_F(HttpTest, StatusShowsTheLobbyAndChannelsWithNamesInUtf8) {
     auto creator = LoggedInClient(port_, "creator");
     auto watcher = LoggedInClient(port_, "watcher");
     creator->Send(ChannelRequest(2, Cp932("第三水域"), {Cp932("赤軍"), "Blue", "", ""}, "secret"));
-    ASSERT_TRUE(watcher->WaitFor(op::kChannelInfo));
+    ASSERT_TRUE(watcher->WaitFor(protocol::ChannelInfo::kOpcode));
     creator->Send(EntryRequest(2, 1, "secret"));
-    ASSERT_TRUE(creator->WaitFor(op::kEnterAccepted));
+    ASSERT_TRUE(creator->WaitFor(protocol::EnterAccepted::kOpcode));
     UntilEcho(*watcher, "entered");
 
     const json status = Status();
