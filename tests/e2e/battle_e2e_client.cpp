@@ -45,8 +45,9 @@ void PushButton(uint32_t type, uint8_t button, int x, int y) {
     SDL_Event event{};
     event.type = type;
     event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
+    const SDL_Point at = InWindow(static_cast<float>(x), static_cast<float>(y));
+    event.button.x = at.x;
+    event.button.y = at.y;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
     SDL_PushEvent(&event);

@@ -18,7 +18,7 @@ PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::
     for (const char* data : {"img", "snd", "bgm"}) {
         fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / data, folder / data);
     }
-    std::ofstream(folder / "config.ini") << "[Config]\nLanguage=0\nSound=0\n"
+    std::ofstream(folder / "config.ini") << "[Config]\nSound=0\n"
                                          << configLines << "[Music]\nTitleMusic=\nLobbyMusic=\nBattleMusic=\n"
                                          << "[ServerList]\nServer0=127.0.0.1:" << port << "\n";
     PipedProcess::Options start;

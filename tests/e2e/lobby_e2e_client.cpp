@@ -17,6 +17,7 @@
 
 #include "client/scenes/scene_lobby.h"
 #include "client/scenes/scene_title.h"
+#include "client/shell/client_config.h"
 #include "client/shell/game_main.h"
 #include "client/shell/net_client.h"
 #include "client/shell/network_thread.h"
@@ -25,6 +26,7 @@
 #include "common/time/millisecond_clock.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
+#include "engine/app/window_scaling.h"
 #include "engine/dialog/dialog_host.h"
 #include "engine/dialog/dialog_renderer.h"
 #include "engine/dialog/dialog_state.h"
@@ -135,16 +137,27 @@ std::string SceneName() {
     return "other";
 }
 
+// The window point that shows a point of the game's picture, as a user aims at it in a scaled window.
+SDL_Point InWindow(float x, float y) {
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    const SDL_Rect rect = skarn::engine::PictureRectInWindow(
+        skarn::engine::GetSdlWindow(), width, height, {static_cast<int>(x), static_cast<int>(y), 1, 1});
+    return {rect.x, rect.y};
+}
+
 void PushMouse(uint32_t type, float x, float y) {
     SDL_Event event{};
     event.type = type;
+    const SDL_Point at = InWindow(x, y);
     if (type == SDL_MOUSEMOTION) {
-        event.motion.x = static_cast<int>(x);
-        event.motion.y = static_cast<int>(y);
+        event.motion.x = at.x;
+        event.motion.y = at.y;
     } else {
         event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(x);
-        event.button.y = static_cast<int>(y);
+        event.button.x = at.x;
+        event.button.y = at.y;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
     }
@@ -342,6 +355,16 @@ Step Parse(const std::string& line) {
             },
             name);
     }
+    if (verb == "window") {
+        return Waiting(
+            [] {
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(skarn::engine::GetSdlWindow(), &width, &height);
+                return std::optional(std::to_string(width) + "x" + std::to_string(height));
+            },
+            "no window");
+    }
     if (verb == "scene" || verb == "waitscene") {
         std::string wanted;
         words >> wanted;
@@ -409,6 +432,17 @@ void DriveOneFrame(Driver& driver) {
     }
 }
 
+// The game's start, with the window at [Config] WindowScale even where the display is smaller (the
+// offscreen driver's is 1024 × 768), so a scaled window can be driven there.
+void OpenAtTheConfiguredScale() {
+    GameInit();
+    const int scale = skarn::client::ReadWindowSettings().scale;
+    int width = 0;
+    int height = 0;
+    CApplication::GetScreenSize(&width, &height);
+    CApplication::SetWindowSize(width * scale, height * scale);
+}
+
 // The Skarn program with the scripted user on standard input.
 int RunScriptedClient(Parser extension) {
     std::thread reader([] {
@@ -422,7 +456,7 @@ int RunScriptedClient(Parser extension) {
     reader.detach();
     static Driver driver;
     driver.extension = extension;
-    return CApplication::Run(nullptr, GameInit, [] {
+    return CApplication::Run(nullptr, OpenAtTheConfiguredScale, [] {
         skarn::engine::AddPumpCallback([] { DriveOneFrame(driver); });
         Reply("ready");
         GameMain();

@@ -80,10 +80,14 @@ TEST(LobbyTwoClients, CreateSeeChatRefuseDeletionAndEnter) {
     ASSERT_NE(port, 0);
     const fs::path shots = ScreenshotFolder();
     LobbyClientProcess alpha(port, shots);
-    LobbyClientProcess bravo(port, shots);
+    // B plays in English in a window twice the picture's size; every click goes through the scaling.
+    LobbyClientProcess bravo(port, shots, {}, "Language=1\nWindowScale=2\n");
 
     Login(alpha, "艦長アルファ", false, "title");
     Login(bravo, "Bravo", true);
+    EXPECT_EQ(bravo.Ok("window"), "1600x1200");
+    EXPECT_EQ(bravo.Ok("text lobby " + std::to_string(lobby::kSaveChatLog)), "Save chat log");
+    EXPECT_EQ(bravo.Ok("text lobby " + std::to_string(lobby::kBackToTitle)), "Back to title");
     EXPECT_NE(WaitText(alpha, lobby::kHeadCount, "2人").find("2人"), std::string::npos);
     EXPECT_EQ(alpha.Ok("row lobby " + std::to_string(lobby::kMemberList) + " 1 Bravo"), "Bravo");
 

@@ -148,10 +148,15 @@ void Bot::TryEnter(uint32_t now) {
     if (!channelExists_[plan_.channel]) {
         Send(ChannelFor(plan_.channel));
     }
-    Send(protocol::EnterChannel{static_cast<uint8_t>(plan_.channel), static_cast<uint8_t>(plan_.team),
-                                static_cast<uint8_t>(plan_.atk), static_cast<uint8_t>(plan_.def),
-                                static_cast<uint8_t>(plan_.spd), static_cast<uint8_t>(plan_.weapon1),
-                                static_cast<uint8_t>(plan_.weapon2), ""});
+    // The plan's values come from the options, which keep them within the entry's ranges.
+    Send(protocol::EnterChannel{.channel = static_cast<uint8_t>(plan_.channel),
+                                .team = static_cast<uint8_t>(plan_.team),
+                                .atk = static_cast<uint8_t>(plan_.atk),
+                                .def = static_cast<uint8_t>(plan_.def),
+                                .spd = static_cast<uint8_t>(plan_.spd),
+                                .weapon1 = static_cast<uint8_t>(plan_.weapon1),
+                                .weapon2 = static_cast<uint8_t>(plan_.weapon2),
+                                .password = ""});
     enterAt_ = now + kEnterRetryMilliseconds;
 }
 
