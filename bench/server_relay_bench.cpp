@@ -1,11 +1,13 @@
 // Relay latency from a Course sent to its relayed copy, at idle and under the full load of 120 bots,
-// for the real server and for the floor relay (loopback TCP with the least work), run on the same
-// machine in the same run and printed as ratios; and the server's CPU time per relayed message. The two
+// for the real server, for the real server with its HTTP endpoint scraped (/metrics and /status) once a
+// second, and for the floor relay (loopback TCP with the least work), run on the same machine in the
+// same run and printed as ratios to the floor; and the servers' CPU time per relayed message. The
 // relays take turns in several rounds and each one's samples are pooled, so that a burst of other work
-// on the machine falls on both rather than on one.
+// on the machine falls on all rather than on one.
 // Usage: server_relay_bench [idle seconds] [load seconds] (each split over the rounds)
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "bench/server_floor_relay.h"
 #include "common/math/cmath.h"
 #include "tests/load/process_memory.h"
+#include "tests/support/http_exchange.h"
 #include "tests/support/server_process.h"
 #include "tools/bot/bot_options.h"
 #include "tools/bot/bot_swarm.h"
@@ -83,38 +86,83 @@ void Run(uint16_t port, pid_t relay, int bots, int seconds, uint32_t seed, RunFi
     std::this_thread::sleep_for(1s);
 }
 
-// Rounds of the floor relay and the server in turn.
-std::pair<RunFigures, RunFigures> Compare(const bench::FloorRelay& floor, uint16_t port, pid_t server,
-                                          int bots, int seconds) {
-    RunFigures floorFigures;
-    RunFigures serverFigures;
+struct Relay {
+    const char* name;
+    uint16_t port;
+    pid_t process;
+};
+
+// Rounds of every relay in turn; the figures in the relays' order.
+std::vector<RunFigures> Compare(const std::vector<Relay>& relays, int bots, int seconds) {
+    std::vector<RunFigures> figures(relays.size());
     const int perRound = std::max(1, seconds / kRounds);
     for (int round = 0; round < kRounds; ++round) {
         const auto seed = static_cast<uint32_t>(round + 1);
-        Run(floor.port, floor.process, bots, perRound, seed, floorFigures);
-        Run(port, server, bots, perRound, seed, serverFigures);
+        // The floor first, then the others in an order that turns each round, so that none always
+        // follows the same one.
+        for (size_t step = 0; step < relays.size(); ++step) {
+            const size_t relay = step == 0 ? 0 : 1 + (step - 1 + round) % (relays.size() - 1);
+            Run(relays[relay].port, relays[relay].process, bots, perRound, seed, figures[relay]);
+        }
     }
-    return {serverFigures, floorFigures};
+    return figures;
+}
+
+// Fetches /metrics and /status once a second, as a monitoring system would, until stopped.
+class Scraper {
+public:
+    explicit Scraper(uint16_t httpPort)
+        : thread_([this, httpPort] {
+              while (!stop_.load()) {
+                  for (const char* path : {"/metrics", "/status"}) {
+                      const auto reply = test::HttpExchange(httpPort, test::HttpGet(path));
+                      (reply && reply->status == 200 ? scrapes_ : failures_).fetch_add(1);
+                  }
+                  std::this_thread::sleep_for(1s);
+              }
+          }) {}
+    ~Scraper() {
+        stop_ = true;
+        thread_.join();
+    }
+    int Scrapes() const { return scrapes_.load(); }
+    int Failures() const { return failures_.load(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> scrapes_{0};
+    std::atomic<int> failures_{0};
+    std::thread thread_;
+};
+
+uint16_t HttpPortOf(test::ServerProcess& server) {
+    const auto line = server.WaitForLine("HTTP start  PORT:");
+    if (!line) {
+        return 0;
+    }
+    const std::string text = server.Lines()[*line];
+    return static_cast<uint16_t>(std::atoi(text.c_str() + text.rfind(':') + 1));
 }
 
 double Ratio(double value, double floor) {
     return floor > 0 ? value / floor : 0;
 }
 
-void PrintLatency(const char* title, RunFigures& server, RunFigures& floor) {
-    const double serverP50 = Percentile(server.latencies, 0.50);
-    const double serverP99 = Percentile(server.latencies, 0.99);
-    const double floorP50 = Percentile(floor.latencies, 0.50);
-    const double floorP99 = Percentile(floor.latencies, 0.99);
+void PrintLatency(const char* title, const std::vector<Relay>& relays, std::vector<RunFigures>& figures) {
     std::printf("%s\n", title);
-    std::printf("  server: p50 %8.0f us  p99 %8.0f us  (%zu samples, %llu courses, %llu relayed copies)\n",
-                serverP50, serverP99, server.latencies.size(),
-                static_cast<unsigned long long>(server.coursesSent),
-                static_cast<unsigned long long>(server.copiesReceived));
-    std::printf("  floor:  p50 %8.0f us  p99 %8.0f us  (%zu samples)\n", floorP50, floorP99,
-                floor.latencies.size());
-    std::printf("  ratio to the floor: p50 %.2f  p99 %.2f\n", Ratio(serverP50, floorP50),
-                Ratio(serverP99, floorP99));
+    const double floorP50 = Percentile(figures[0].latencies, 0.50);
+    const double floorP99 = Percentile(figures[0].latencies, 0.99);
+    for (size_t relay = 0; relay < relays.size(); ++relay) {
+        RunFigures& run = figures[relay];
+        const double p50 = Percentile(run.latencies, 0.50);
+        const double p99 = Percentile(run.latencies, 0.99);
+        std::printf(
+            "  %-18s p50 %8.0f us  p99 %8.0f us  ratio to the floor: p50 %.2f  p99 %.2f  (%zu samples, "
+            "%llu courses, %llu relayed copies)\n",
+            relays[relay].name, p50, p99, Ratio(p50, floorP50), Ratio(p99, floorP99), run.latencies.size(),
+            static_cast<unsigned long long>(run.coursesSent),
+            static_cast<unsigned long long>(run.copiesReceived));
+    }
 }
 
 double PerCopy(const RunFigures& figures) {
@@ -141,32 +189,52 @@ int main(int argc, char** argv) {
     }
     CMath::Init();
     test::ServerProcess server;
-    const uint16_t port = server.Port();
-    const auto serverProcess = test::ChildProcess("Skarn_Server");
-    if (!serverProcess) {
-        std::fprintf(stderr, "server_relay_bench: the server process was not found\n");
+    test::ServerProcess::Options scrapedOptions;
+    scrapedOptions.arguments.insert(scrapedOptions.arguments.end(), {"--http", "0"});
+    test::ServerProcess scrapedServer(scrapedOptions);
+    const uint16_t httpPort = HttpPortOf(scrapedServer);
+    if (httpPort == 0) {
+        std::fprintf(stderr, "server_relay_bench: the HTTP endpoint did not start\n");
         return 1;
     }
-
-    auto [idleServer, idleFloor] = Compare(floor, port, *serverProcess, kIdleBots, idleSeconds);
-    auto [loadServer, loadFloor] = Compare(floor, port, *serverProcess, kLoadBots, loadSeconds);
+    const std::vector<Relay> relays{{"floor", floor.port, floor.process},
+                                    {"server", server.Port(), server.Pid()},
+                                    {"server + HTTP", scrapedServer.Port(), scrapedServer.Pid()}};
+    std::vector<RunFigures> idle;
+    std::vector<RunFigures> load;
+    int scrapes = 0;
+    int scrapeFailures = 0;
+    {
+        Scraper scraper(httpPort);
+        idle = Compare(relays, kIdleBots, idleSeconds);
+        load = Compare(relays, kLoadBots, loadSeconds);
+        scrapes = scraper.Scrapes();
+        scrapeFailures = scraper.Failures();
+    }
     bench::StopFloorRelay(floor);
 
-    if (!idleFloor.seated || !idleServer.seated || !loadFloor.seated || !loadServer.seated) {
-        std::fprintf(stderr, "server_relay_bench: not every bot got into its channel\n");
-        return 1;
+    for (const std::vector<RunFigures>* runs : {&idle, &load}) {
+        if (!std::all_of(runs->begin(), runs->end(),
+                         [](const RunFigures& figures) { return figures.seated; })) {
+            std::fprintf(stderr, "server_relay_bench: not every bot got into its channel\n");
+            return 1;
+        }
     }
     std::printf(
         "Relay of Course messages, 10 per second per bot, over loopback on %u cores, %d rounds each\n",
         std::thread::hardware_concurrency(), kRounds);
-    PrintLatency("idle (2 bots in one channel):", idleServer, idleFloor);
-    PrintLatency("full load (120 bots in six channels of 20):", loadServer, loadFloor);
-    std::printf(
-        "server CPU per relayed copy under load: %.2f us (floor %.2f us, ratio %.2f); per course received: "
-        "%.1f us\n",
-        PerCopy(loadServer), PerCopy(loadFloor), Ratio(PerCopy(loadServer), PerCopy(loadFloor)),
-        loadServer.coursesSent > 0 ? static_cast<double>(loadServer.relayCpuMicroseconds) /
-                                         static_cast<double>(loadServer.coursesSent)
-                                   : 0);
+    PrintLatency("idle (2 bots in one channel):", relays, idle);
+    PrintLatency("full load (120 bots in six channels of 20):", relays, load);
+    for (size_t relay = 1; relay < relays.size(); ++relay) {
+        std::printf(
+            "%s CPU per relayed copy under load: %.2f us (floor %.2f us, ratio %.2f); per course "
+            "received: %.1f us\n",
+            relays[relay].name, PerCopy(load[relay]), PerCopy(load[0]),
+            Ratio(PerCopy(load[relay]), PerCopy(load[0])),
+            load[relay].coursesSent > 0 ? static_cast<double>(load[relay].relayCpuMicroseconds) /
+                                              static_cast<double>(load[relay].coursesSent)
+                                        : 0);
+    }
+    std::printf("HTTP scrapes answered: %d, failed: %d\n", scrapes, scrapeFailures);
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "common/crash/crash_handler.h"
 #include "common/math/cmath.h"
 #include "common/protocol/opcodes.h"
-#include "common/text/text_table.h"
 #include "server/admin/reload.h"
 #include "server/console/curses_console.h"
 #include "server/console/headless_console.h"
@@ -38,8 +37,7 @@ int main(int argc, char** argv) {
     InstallQuitSignalHandlers();
     skarn::CMath::Init();
     const ServerSettings settings = LoadServerSettings();
-    skarn::text::SetLanguage(settings.english ? skarn::text::Language::kEnglish
-                                              : skarn::text::Language::kJapanese);
+    ApplyLanguage(settings);
     const bool headless = options->headless || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 
     CServerDialog dialog;

@@ -56,7 +56,7 @@ bool WriteClientConfig(const std::filesystem::path& path) {
 
 bool WriteServerSettings(const std::filesystem::path& path) {
     return WriteText(path,
-                     "; Skarn server settings, read once when the server starts.\n"
+                     "; Skarn server settings, read when the server starts and again on SIGHUP.\n"
                      "; Lines starting with ';' are comments.\n"
                      "\n"
                      "[Setting]\n"
@@ -76,7 +76,10 @@ bool WriteServerSettings(const std::filesystem::path& path) {
                      "; Comma-separated addresses that limit leaves alone (local bots and tests).\n"
                      "TrustedAddresses=127.0.0.1\n"
                      "; Language of the server's own notices and replies: 0 Japanese, 1 English.\n"
-                     "Language=0\n");
+                     "Language=0\n"
+                     "; Bearer token of the HTTP endpoint's /admin/* calls (--http); at least 16\n"
+                     "; characters, else the calls are off (the default). Keep this file private.\n"
+                     "AdminToken=\n");
 }
 
 }  // namespace skarn::assets

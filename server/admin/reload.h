@@ -3,10 +3,14 @@
 namespace skarn::server {
 
 class ServerTables;
+struct ServerSettings;
 
+// The process-wide language of the server's own texts.
+void ApplyLanguage(const ServerSettings& settings);
 // Reads ./ban.txt into the ban list, logging each malformed line by number.
 void LoadBanFile(ServerTables& tables);
-// SIGHUP: reads ./setting.ini and ./ban.txt again; nobody is dropped.
+// SIGHUP: reads ./setting.ini and ./ban.txt again; nobody is dropped. Send limits apply to connection
+// slots used for the first time afterwards.
 void ReloadConfiguration(ServerTables& tables);
 
 }  // namespace skarn::server

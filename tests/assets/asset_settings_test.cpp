@@ -45,6 +45,7 @@ TEST(AssetSettingsTest, ServerSettingsLeavePasswordAndBossCommandEmpty) {
         skarn::server::LoadServerSettings(kProgramFolder / "setting.ini");
     EXPECT_EQ(settings.password, "");
     EXPECT_EQ(settings.bossCommand, "");
+    EXPECT_FALSE(settings.AdminCallsEnabled());
     const skarn::server::ServerSettings defaults;
     EXPECT_EQ(settings.sendLimits.queueBytes, defaults.sendLimits.queueBytes);
     EXPECT_EQ(settings.sendLimits.stall, defaults.sendLimits.stall);

@@ -1,7 +1,6 @@
 #include <csignal>
 #include <ctime>
 
-#include "server/lobby/server_texts.h"
 #include "tests/server/admin/admin_fixture.h"
 
 namespace skarn::test {
@@ -98,20 +97,22 @@ TEST(BanTest, StartSkipsMalformedLinesAndExpiredBansAndDropsThemAtTheNextChange)
     EXPECT_EQ(FileText(server.Folder() / "ban.txt"), "127.0.0.3/32 0 kept\n10.0.0.0/8 0\n");
 }
 
-TEST(BanTest, HangupReloadsThePasswordAndTheBanFileWithoutDroppingAnyone) {
+TEST(BanTest, HangupReloadsThePasswordLanguageAndBanFileWithoutDroppingAnyone) {
     ServerProcess::Options options;
     options.settings = "[Setting]\nPassword=before\n";
     ServerProcess server(options);
     auto user = LoggedInClient(server.Port(), "user");
     auto other = LoggedInClient(server.Port(), "other", From(kBannedAddress));
 
-    std::ofstream(server.Folder() / "setting.ini", std::ios::binary) << "[Setting]\nPassword=after\n";
+    std::ofstream(server.Folder() / "setting.ini", std::ios::binary)
+        << "[Setting]\nPassword=after\nLanguage=1\n";
     std::ofstream(server.Folder() / "ban.txt", std::ios::binary) << "127.0.0.3/32 0\n";
     server.Signal(SIGHUP);
     ASSERT_TRUE(server.WaitForLine("Settings reloaded"));
 
     EXPECT_TRUE(Replies(*user, "/login before").empty());
-    EXPECT_EQ(Replies(*user, "/login after"), std::vector<std::string>{text::kAdministratorMode.Cp932()});
+    // The language of the server's replies changes with the reload too.
+    EXPECT_EQ(Replies(*user, "/login after"), std::vector<std::string>{"Administrator mode on"});
     EXPECT_TRUE(RefusedAtAccept(server.Port(), kNeighbourAddress));
     EXPECT_FALSE(other->WaitClosed(0ms));
     UntilEcho(*other, "still here");

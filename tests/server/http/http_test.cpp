@@ -62,9 +62,12 @@ TEST_F(HttpTest, StatusShowsTheLobbyAndChannelsWithNamesInUtf8) {
     ASSERT_TRUE(watcher->WaitFor(protocol::ChannelInfo::kOpcode));
     creator->Send(EntryRequest(2, 1, "secret"));
     ASSERT_TRUE(creator->WaitFor(protocol::EnterAccepted::kOpcode));
-    UntilEcho(*watcher, "entered");
-
-    const json status = Status();
+    // The creator leaves the lobby on his own thread, maybe only after the acceptance went out.
+    json status = Status();
+    for (int wait = 0; wait < 500 && status["lobby"] != 1; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        status = Status();
+    }
     EXPECT_EQ(status["version"], "0.357c");
     EXPECT_TRUE(status["uptime_s"].is_number_integer());
     EXPECT_EQ(status["open"], true);
