@@ -54,6 +54,7 @@ public:
     std::optional<size_t> WaitForLine(std::string_view text, std::chrono::milliseconds timeout, size_t from);
     std::vector<std::string> Lines();
     size_t LineCount();
+    pid_t Pid() const { return pid_; }
 
 private:
     void ReadOutput();

@@ -59,7 +59,7 @@ public:
     std::optional<int> WaitExit(std::chrono::milliseconds timeout = 5s);
 
     const std::filesystem::path& Folder() const { return runFolder_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
     // The bytes of the run's log file (Shift-JIS).
     std::string LogFileBytes() const;
 
