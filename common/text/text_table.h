@@ -123,7 +123,8 @@ private:
       "The file is cut short; it plays up to %s.")                                                         \
     X(kReplayOutOfOrder, "記録の時刻順が乱れています。%sまで再生します。",                                 \
       "Its records are out of time order; it plays up to %s.")                                             \
-    X(kReplayBadRecord, "壊れた記録があります。%sまで再生します。", "A record is damaged; it plays up to %s.") \
+    X(kReplayBadRecord, "壊れた記録があります。%sまで再生します。",                                        \
+      "A record is damaged; it plays up to %s.")                                                           \
     /* message boxes */                                                                                    \
     X(kYesButton, "はい(Y)", "Yes")                                                                        \
     X(kNoButton, "いいえ(N)", "No")                                                                        \
@@ -134,7 +135,7 @@ private:
       "Could not create an OpenGL 3.3 context.\n%s")                                                       \
     X(kAudioDeviceFailed, "音声デバイスを開けません。音なしで続けます: %s",                                \
       "Could not open the audio device; the game runs without sound: %s")                                  \
-    X(kDataFileMissing, "データファイルが読めません: %s\n%s", "Could not read the data file %s\n%s")       \
+    X(kDataFileMissing, "データファイルが読めません: %s (%s)", "Could not read the data file %s (%s)")     \
     X(kFixedGothicFace, "ＭＳ ゴシック", "ＭＳ ゴシック")                                                  \
     X(kProportionalGothicFace, "ＭＳ Ｐゴシック", "ＭＳ Ｐゴシック")
 

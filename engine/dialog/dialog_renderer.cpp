@@ -18,6 +18,7 @@
 #include "common/text/text_table.h"
 #include "common/text/transliteration.h"
 #include "engine/app/application.h"
+#include "engine/app/failure_report.h"
 #include "engine/app/platform.h"
 #include "engine/app/redraw_schedule.h"
 #include "engine/app/virtual_keys.h"
@@ -379,6 +380,7 @@ void LoadBackground(Dialog& dialog) {
     }
     SDL_Surface* loaded = SDL_LoadBMP(dialog.layout.backgroundBitmap.c_str());
     if (loaded == nullptr) {
+        WarnFailure(text::kDataFileMissing, dialog.layout.backgroundBitmap.c_str());
         return;
     }
     SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/app/application.h"
+#include "engine/app/failure_report.h"
 #include "engine/graphics/gl_device.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
@@ -36,6 +37,8 @@ uint32_t StoredColour(TextureFormat format, uint32_t colour, bool keepsAlphaBit)
 std::vector<uint32_t> LoadPicture(const char* name, uint32_t colourKey, int* width, int* height) {
     SDL_Surface* loaded = SDL_LoadBMP(name);
     if (loaded == nullptr) {
+        // The game goes on without the picture, as before; the warning says which file and why.
+        WarnFailure(text::kDataFileMissing, name);
         return {};
     }
     const bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && loaded->format->Amask != 0;

@@ -7,6 +7,7 @@
 #include "engine/app/platform.h"
 #include "engine/app/window_scaling.h"
 #include "tests/engine/core/offscreen_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace skarn::test {
 namespace {
@@ -136,6 +137,36 @@ TEST_F(ScaledPresentTest, BarsAreBlackAndThePictureIsScaledIntoTheBox) {
         EXPECT_EQ(WindowPixel(980, 699), 0xFFFFFFu) << "the picture's last column";
         EXPECT_EQ(WindowPixel(515, 350), 0xFFFFFFu);
     }
+}
+
+}  // namespace
+}  // namespace skarn::test
+
+namespace skarn::test {
+namespace {
+
+using FullscreenToggleTest = OffscreenEngineTest;
+
+TEST_F(FullscreenToggleTest, AltEnterSwitchesDesktopFullScreenBothWaysAndIsNoKeyForTheGame) {
+    CGraphics::EndScene();
+    int keysSeen = 0;
+    const engine::CallbackHandle handler =
+        engine::AddMessageHandler(engine::WindowMessage::kSystemKeyDown, [&](uintptr_t, intptr_t) {
+            ++keysSeen;
+            return false;
+        });
+    SDL_Window* window = engine::GetSdlWindow();
+    for (const bool fullscreen : {true, false}) {
+        SDL_Event event = KeyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        engine::PumpMessages();
+        EXPECT_EQ(
+            (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
+            fullscreen);
+    }
+    EXPECT_EQ(keysSeen, 0);
+    engine::RemoveMessageHandler(handler);
+    SDL_SetWindowSize(window, kScreenWidth, kScreenHeight);
 }
 
 }  // namespace

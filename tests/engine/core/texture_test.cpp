@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/text/text_table.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 #include "engine/sprite/sprite.h"
@@ -125,7 +126,12 @@ TEST_F(TextureTest, PictureOf300By200ShowsWholeAlsoWhenResampledIntoAPowerOfTwoT
 
 TEST_F(TextureTest, MissingFileGivesAnUnloadedTextureWhoseCallsDoNothing) {
     const int textures = CGraphics::Textures().GetCount();
+    text::SetLanguage(text::Language::kEnglish);
+    testing::internal::CaptureStderr();
     CTexture* texture = CTexture::CreateFromFile("img/no_such_picture.bmp", 0xFFFFFFFF, false);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    text::SetLanguage(text::Language::kJapanese);
+    EXPECT_EQ(warning.rfind("Could not read the data file img/no_such_picture.bmp (", 0), 0u) << warning;
     ASSERT_NE(texture, nullptr);
     EXPECT_FALSE(texture->IsLoaded());
     EXPECT_EQ(CGraphics::Textures().GetCount(), textures + 1);
