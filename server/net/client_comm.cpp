@@ -17,7 +17,7 @@ CClientComm::~CClientComm() {
     }
 }
 
-void CClientComm::Reset() {
+void CClientComm::Reset(SendLimits limits) {
     level = kLevelUser;
     channel = kNotLoggedIn;
     position = -1;
@@ -25,6 +25,7 @@ void CClientComm::Reset() {
     SetName("");
     std::lock_guard lock(*this);
     queue_.Clear();
+    queue_.SetLimits(limits);
     sendOverflowed_.store(false, std::memory_order_release);
 }
 

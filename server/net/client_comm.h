@@ -38,8 +38,9 @@ public:
 
     int Slot() const { return slot_; }
 
-    // Resets the state of a fresh connection before its thread starts.
-    void Reset();
+    // Resets the state of a fresh connection before its thread starts, with the send limits of the
+    // settings now in force.
+    void Reset(SendLimits limits);
 
     bool Active() const { return active_.load(std::memory_order_acquire); }
     void SetActive(bool active) { active_.store(active, std::memory_order_release); }

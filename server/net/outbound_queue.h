@@ -48,13 +48,14 @@ public:
 
     // Forgets everything, for a closed or fresh connection.
     void Clear();
+    void SetLimits(SendLimits limits) { limits_ = limits; }
 
 private:
     // Bytes the socket took (0 when it is full), or -1 when it failed.
     static long WriteSome(int descriptor, const uint8_t* bytes, size_t length);
     void Compact();
 
-    const SendLimits limits_;
+    SendLimits limits_;
     std::vector<uint8_t> bytes_;
     // Bytes before head_ have left.
     size_t head_ = 0;

@@ -145,7 +145,7 @@ void ServerTables::AcceptOne() {
     }
     CClientComm& connection = *owned_[slot];
     connection.JoinThread();
-    connection.Reset();
+    connection.Reset(settings->sendLimits);
     if (!connection.Accept(listener_)) {
         return;
     }
