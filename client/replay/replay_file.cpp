@@ -97,8 +97,9 @@ std::vector<Listing> ListReplays(const std::string& folder) {
         if (Refused(loaded.parsed.fault)) {
             continue;
         }
-        listings.push_back({loaded.path, loaded.parsed.header.startTime, loaded.parsed.header.channelName,
-                            Length(loaded.parsed)});
+        const Header& header = loaded.parsed.header;
+        listings.push_back(
+            {loaded.path, header.startTime, header.channel, header.channelName, Length(loaded.parsed)});
     }
     std::sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
         return a.startTime != b.startTime ? a.startTime > b.startTime : a.path > b.path;

@@ -25,6 +25,7 @@ std::string FaultMessage(const LoadedReplay& replay, text::Language language);
 struct Listing {
     std::string path;
     int64_t startTime = 0;
+    int channel = 0;
     std::string channelName;
     uint32_t length = 0;
 };

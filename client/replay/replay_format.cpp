@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/protocol/opcodes.h"
+
 namespace skarn::client {
 
 namespace replay {
 
 namespace {
+
+namespace protocol = skarn::protocol;
 
 // Magic (8), version (2), body length (4).
 constexpr size_t kPreambleBytes = 14;
@@ -112,7 +116,7 @@ bool ReadHeaderBody(Cursor& body, Header& header) {
         setting = body.U8();
     }
     header.options = body.U16();
-    return body.Ok();
+    return body.Ok() && header.channel < protocol::kChannels && header.localIndex < protocol::kParticipants;
 }
 
 // The records after the header, up to the first one that is damaged.
@@ -128,7 +132,8 @@ void ReadRecords(const uint8_t* data, size_t size, ParsedReplay& replay) {
             replay.fault = Fault::kTruncated;
             return;
         }
-        if (direction > static_cast<uint8_t>(Direction::kSent) || length == 0 || length > kMaxMessageBytes) {
+        if (direction > static_cast<uint8_t>(Direction::kSent) || length == 0 || length > kMaxMessageBytes ||
+            time > kMaxRecordTime) {
             replay.fault = Fault::kBadRecord;
             return;
         }

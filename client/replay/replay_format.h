@@ -25,6 +25,8 @@ inline constexpr int kWeaponSettings = 8;
 inline constexpr uint16_t kOptionsUnknown = 0xFFFF;
 // No battle message comes near this; a larger length is a damaged record.
 inline constexpr uint32_t kMaxMessageBytes = 1 << 20;
+// A battle longer than a day is a damaged file: playing to its end would step the model for ever.
+inline constexpr uint32_t kMaxRecordTime = 24u * 60 * 60 * 1000;
 // Time (4), direction (1), length (4).
 inline constexpr size_t kRecordHeadBytes = 9;
 
@@ -66,11 +68,11 @@ struct Record {
 enum class Fault {
     kNone,
     kUnreadable,    // the file could not be opened or read
-    kNotReplay,     // no magic, or a header cut short
+    kNotReplay,     // no magic, or a header cut short or naming no channel or participant
     kWrongVersion,  // a format this client does not read
     kTruncated,     // the last record is cut short
     kOutOfOrder,    // a record's time is before its predecessor's
-    kBadRecord,     // a direction or length that no record has
+    kBadRecord,     // a direction, length or time that no record has
 };
 
 // Refused files have no records to play.

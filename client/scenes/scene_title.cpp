@@ -123,7 +123,10 @@ void SceneTitle::On(const protocol::LoginResult& login) {
     }
 }
 
-intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (replayList_ != nullptr && replayList_->Owns(dialog, message, lParam)) {
+        return replayList_->Procedure(dialog, message, wParam);
+    }
     switch (message) {
         case dialog::kInitDialog:
             InitialiseDialog(dialog);
@@ -138,6 +141,12 @@ intptr_t SceneTitle::DialogProc(dialog::Handle dialog, uint32_t message, uintptr
             }
             if (dialog::LowWord(wParam) == title_dialog::kCancelButton) {
                 CApplication::Quit();
+                return 1;
+            }
+            if (dialog::LowWord(wParam) == title_dialog::kReplayButton) {
+                replayList_.reset();
+                replayList_ = std::make_unique<replay::ReplayListDialog>();
+                replayList_->Show(dialog);
                 return 1;
             }
             return 0;

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "client/replay/replay_list_dialog.h"
 #include "client/shell/client_config.h"
 #include "client/shell/net_client.h"
 #include "client/shell/scene.h"
@@ -38,6 +40,8 @@ public:
     static void ForgetLastAttempt();
 
     dialog::Handle DialogWindow() const { return dialogWindow_; }
+    // The list of recorded battles, once the Replay button opened it.
+    replay::ReplayListDialog* ReplayList() const { return replayList_.get(); }
     bool AttemptPending() const { return attemptStartTime_.load(std::memory_order_acquire) != kNoAttempt; }
 
 private:
@@ -61,6 +65,7 @@ private:
     std::atomic<uint32_t> attemptStartTime_{kNoAttempt};
     std::mutex nameLock_;
     std::string loginName_;
+    std::unique_ptr<replay::ReplayListDialog> replayList_;
 };
 
 }  // namespace skarn::client

@@ -31,6 +31,7 @@ dialog::DialogTemplate Template() {
          dialog::kDefaultButton},
         {kCancelButton, ControlKind::kButton, 184, 171, 50, 14, text::kCancel.Cp932(),
          dialog::kDefaultButton},
+        {kReplayButton, ControlKind::kButton, 263, 171, 50, 14, text::kReplayCaption.Cp932(), 0},
         {kServerList, ControlKind::kCombo, 89, 125, 161, 72, "", 0},
         {kNameBox, ControlKind::kEdit, 89, 151, 161, 13, "", 0},
     };

@@ -15,6 +15,7 @@ namespace title_dialog {
 
 inline constexpr int kConnectButton = 1;
 inline constexpr int kCancelButton = 2;
+inline constexpr int kReplayButton = 3;
 inline constexpr int kServerList = 1001;
 inline constexpr int kNameBox = 1002;
 

@@ -94,9 +94,10 @@ std::vector<std::string> Lines(const fs::path& path) {
     return lines;
 }
 
-// The client's one recording, played at 8 x by a fresh client, against what the client logged live;
-// then a seek past the middle and back to an earlier frame gives that frame's state again.
-void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFolder, bool takeShots) {
+// The client's one recording, played at 8 x by a fresh client (chosen from the title's list, or named
+// to the driver), against what the client logged live; then a seek past the middle and back to an
+// earlier frame gives that frame's state again.
+void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFolder, bool fromTheList) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(clientFolder / "replay")) {
         files.push_back(entry.path());
@@ -104,7 +105,17 @@ void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFol
     ASSERT_EQ(files.size(), 1u);
     LobbyClientProcess viewer(port, shots, kBattleDriver);
     ASSERT_EQ(viewer.Ok("waitdialog title"), "");
-    ASSERT_EQ(viewer.Ok("replay " + files[0].string()), "");
+    if (fromTheList) {
+        fs::create_directories(viewer.Folder() / "replay");
+        fs::copy_file(files[0], viewer.Folder() / "replay" / files[0].filename());
+        ASSERT_EQ(viewer.Ok("click title 3"), "");
+        ASSERT_EQ(viewer.Ok("waitdialog replays"), "");
+        EXPECT_NE(viewer.Ok("row replays 1001 0 CH1 Arena").rfind("FAILED", 0), 0u);
+        ASSERT_EQ(viewer.Ok("shot e2e_replay_list"), "");
+        ASSERT_EQ(viewer.Ok("click replays 1"), "");
+    } else {
+        ASSERT_EQ(viewer.Ok("replay " + files[0].string()), "");
+    }
     ASSERT_EQ(viewer.Ok("rwait").rfind("FAILED", 0), std::string::npos);
     ASSERT_EQ(viewer.Ok("samples replay.log"), "");
     ASSERT_EQ(viewer.Ok("rspeed 4").rfind("FAILED", 0), std::string::npos);
@@ -132,7 +143,7 @@ void CheckReplay(uint16_t port, const fs::path& shots, const fs::path& clientFol
     ASSERT_EQ(viewer.Ok("rseek " + earlierTime).rfind("FAILED", 0), std::string::npos);
     EXPECT_EQ(viewer.Ok("rstate"), earlier);
 
-    if (takeShots) {
+    if (fromTheList) {
         ASSERT_EQ(viewer.Ok("rseek " + std::to_string(end[0] / 2)).rfind("FAILED", 0), std::string::npos);
         ASSERT_EQ(viewer.Ok("bwheel 3"), "");
         ASSERT_EQ(viewer.Ok("shot e2e_replay_fog"), "");

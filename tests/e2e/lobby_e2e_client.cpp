@@ -108,7 +108,8 @@ dialog::Handle FindDialog(const std::string& name) {
     const Mark marks[] = {{"title", 1001, dialog::ControlKind::kCombo},
                           {"lobby", 1005, dialog::ControlKind::kList},
                           {"create", 1047, dialog::ControlKind::kCheck},
-                          {"enter", 1067, dialog::ControlKind::kStatic}};
+                          {"enter", 1067, dialog::ControlKind::kStatic},
+                          {"replays", 1001, dialog::ControlKind::kList}};
     for (const Mark& mark : marks) {
         if (name != mark.name) {
             continue;

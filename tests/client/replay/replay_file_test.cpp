@@ -91,6 +91,7 @@ TEST(ReplayFile, DamagedRecordsEndThePlayableRecords) {
         {"time goes back", {1499, Direction::kReceived, {'d'}}, Fault::kOutOfOrder},
         {"unknown direction", {2000, static_cast<Direction>(2), {'d'}}, Fault::kBadRecord},
         {"empty message", {2000, Direction::kReceived, {}}, Fault::kBadRecord},
+        {"more than a day", {replay::kMaxRecordTime + 1, Direction::kReceived, {'d'}}, Fault::kBadRecord},
     };
     const std::vector<replay::Record> records = SampleRecords();
     const std::vector<replay::Record> good(records.begin(), records.begin() + 3);
@@ -113,6 +114,10 @@ TEST(ReplayFile, FilesThatAreNoReplayOfThisVersionAreRefused) {
     otherVersion[replay::kMagic.size()] = 2;
     Bytes headerCut = SampleFile();
     headerCut.resize(30);
+    replay::Header noParticipant = SampleHeader();
+    noParticipant.localIndex = 20;
+    Bytes badIndex;
+    replay::AppendHeader(noParticipant, badIndex);
     Bytes text = {'[', 'C', 'o', 'n', 'f', 'i', 'g', ']', '\n'};
     struct Case {
         const char* what;
