@@ -30,7 +30,8 @@ void PrepareFolder(const fs::path& folder, uint16_t port, const fs::path& driver
 }  // namespace
 
 LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots,
-                                       const fs::path& driver, const std::string& configLines) {
+                                       const fs::path& driver, const std::string& configLines,
+                                       const std::vector<std::string>& arguments) {
     PrepareFolder(folder_.Path(), serverPort, driver, configLines);
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
@@ -57,7 +58,12 @@ LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& scre
             setenv("SKARN_SCREENSHOT_DIR", shots.c_str(), 1);
         }
         unsetenv("SKARN_SCREENSHOT_FRAMES");
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(toChild[0]);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -21,8 +22,10 @@ class LobbyClientProcess {
 public:
     // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
     // driver program than the lobby's. configLines: more [Config] keys, one "Key=value" a line.
+    // arguments: the command line after the program name.
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
-                       const std::filesystem::path& driver = {}, const std::string& configLines = {});
+                       const std::filesystem::path& driver = {}, const std::string& configLines = {},
+                       const std::vector<std::string>& arguments = {});
     ~LobbyClientProcess();
     LobbyClientProcess(const LobbyClientProcess&) = delete;
     LobbyClientProcess& operator=(const LobbyClientProcess&) = delete;
