@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench (release) and runs them: the framer's throughput against a
-# plain copy, and the relay's latency and CPU time against the floor relay, printed as ratios.
+# plain copy, the relay's latency and CPU time against the floor relay, and the client's battle frame
+# and idle title and lobby against a bare window on the offscreen driver, printed as ratios.
 # Usage: scripts/bench.sh [idle seconds] [load seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +14,12 @@ for value in "$idle" "$load"; do
     fi
 done
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARN_BENCH=ON >/dev/null
-cmake --build build-bench --target framer_bench server_relay_bench
+cmake --build build-bench --target framer_bench server_relay_bench battle_frame_bench idle_scene_bench
 echo "== framer throughput"
 build-bench/bench/framer_bench --benchmark_min_time=1
 echo "== relay latency and CPU time"
 build-bench/bench/server_relay_bench "$idle" "$load"
+echo "== battle frame (present and glFinish every frame)"
+(cd build-bench/bench && ./battle_frame_bench)
+echo "== title and lobby left alone"
+(cd build-bench/bench && ./idle_scene_bench)

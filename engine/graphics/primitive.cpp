@@ -196,30 +196,6 @@ void RingPoint(float centreX, float centreY, float innerRadius, float outerRadiu
 
 constexpr int kRingPoints = 2 * (kRingSteps + 1);
 
-// Rows of a disc that run from the same left to the same right one under another.
-struct SpanRun {
-    int left;
-    int right;
-    int top;
-    int bottom;
-};
-
-// The pixels a one-pixel line from each row's left to its right lights (the last one is left out),
-// as two triangles, so discs and rings share one stream of triangles.
-void AddRunQuad(const SpanRun& run, uint32_t colour, std::vector<ColourVertex>& vertices) {
-    const float left = static_cast<float>(run.left) - 0.5f;
-    const float right = static_cast<float>(run.right) - 0.5f;
-    const float top = static_cast<float>(run.top) - 0.5f;
-    const float bottom = static_cast<float>(run.bottom) - 0.5f;
-    const ColourVertex corners[4] = {{left, top, 0.0f, 1.0f, colour},
-                                     {right, top, 0.0f, 1.0f, colour},
-                                     {right, bottom, 0.0f, 1.0f, colour},
-                                     {left, bottom, 0.0f, 1.0f, colour}};
-    for (const int corner : {0, 1, 2, 0, 2, 3}) {
-        vertices.push_back(corners[corner]);
-    }
-}
-
 }  // namespace
 
 std::vector<CircleSpan> CPrimitive::CircleSpans(int centreX, int centreY, int radius, int factorX,
@@ -235,24 +211,15 @@ void CPrimitive::FillCircle(int centreX, int centreY, int radius, int factorX, i
     CApplication::GetScreenSize(nullptr, &height);
     ShapeScratch& scratch = Scratch();
     scratch.vertices.clear();
-    SpanRun run{};
-    bool anyRun = false;
-    ForEachCircleSpan(
-        centreX, centreY, radius, factorX, factorY, height, scratch.halfWidths, [&](const CircleSpan& span) {
-            if (anyRun && span.y == run.bottom && span.left == run.left && span.right == run.right) {
-                ++run.bottom;
-                return;
-            }
-            if (anyRun) {
-                AddRunQuad(run, colour, scratch.vertices);
-            }
-            run = SpanRun{span.left, span.right, span.y, span.y + 1};
-            anyRun = true;
-        });
-    if (anyRun) {
-        AddRunQuad(run, colour, scratch.vertices);
-    }
-    DrawColoured(GL_TRIANGLES, scratch.vertices.data(), static_cast<int>(scratch.vertices.size()));
+    // Each row a line from its left to its right end: the driver sets lines up more cheaply than
+    // the two triangles of a row, and discs in a row are still gathered into one call.
+    ForEachCircleSpan(centreX, centreY, radius, factorX, factorY, height, scratch.halfWidths,
+                      [&](const CircleSpan& span) {
+                          const auto y = static_cast<float>(span.y);
+                          scratch.vertices.push_back({static_cast<float>(span.left), y, 0.0f, 1.0f, colour});
+                          scratch.vertices.push_back({static_cast<float>(span.right), y, 0.0f, 1.0f, colour});
+                      });
+    DrawColoured(GL_LINES, scratch.vertices.data(), static_cast<int>(scratch.vertices.size()));
 }
 
 std::vector<float> CPrimitive::RingPoints(float centreX, float centreY, float innerRadius,

@@ -107,16 +107,18 @@ TEST_F(GatheredDrawTest, AStateChangeDrawsWhatWasGatheredUnderTheOldState) {
     EXPECT_EQ(RgbAt(5, 5), 0xFFFF00u);
 }
 
-TEST_F(GatheredDrawTest, DiscsAndRingsOfOneStateTakeOneDrawCall) {
+TEST_F(GatheredDrawTest, DiscsInARowTakeOneDrawCallAndSoDoRingsInARow) {
     CPrimitive::Begin(kBlendAlpha);
     const int before = CGraphics::GetDrawCallCount();
     for (int i = 0; i < 10; ++i) {
         CPrimitive::FillCircle(40 + i * 30, 100, 12, 1, 1, 0x80FFFFFF);
+    }
+    for (int i = 0; i < 10; ++i) {
         CPrimitive::Ring(40.0f + static_cast<float>(i) * 30.0f, 200.0f, 4.0f, 12.0f, 0x80FF0000);
     }
     CPrimitive::End();
     EXPECT_EQ(RgbAt(40, 100), 0x808080u) << "drawn once the pixels are read";
-    EXPECT_EQ(CGraphics::GetDrawCallCount() - before, 1);
+    EXPECT_EQ(CGraphics::GetDrawCallCount() - before, 2);
 }
 
 }  // namespace
