@@ -180,7 +180,9 @@ HttpAnswer RunAdminRequest(ServerTables& tables, std::string_view action, std::s
     if (openOrClose) {
         tables.Log().Log("%s by http", action == "open" ? "Open" : "Close");
         action == "open" ? tables.Open() : tables.Close();
-        return Done({{"open", tables.IsOpen()}});
+        bool open = false;
+        tables.WithOpenLock([&](bool isOpen) { open = isOpen; });
+        return Done({{"open", open}});
     }
     Body reader(fields);
     HttpAnswer answer;
