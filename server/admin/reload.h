@@ -9,8 +9,8 @@ struct ServerSettings;
 void ApplyLanguage(const ServerSettings& settings);
 // Reads ./ban.txt into the ban list, logging each malformed line by number.
 void LoadBanFile(ServerTables& tables);
-// SIGHUP: reads ./setting.ini and ./ban.txt again; nobody is dropped. Send limits apply to connection
-// slots used for the first time afterwards.
+// SIGHUP: reads ./setting.ini and ./ban.txt again; nobody is dropped. Send limits and the login
+// deadline hold for connections accepted afterwards.
 void ReloadConfiguration(ServerTables& tables);
 
 }  // namespace skarn::server

@@ -13,7 +13,8 @@ constexpr char kDriverProgram[] = SKARN_BUILD_DIR "/tests/lobby_e2e_client";
 // Copies the driver into the folder beside links to the data files, writes a config.ini naming the
 // test's server, and says how to start the client there on SDL's offscreen and dummy drivers.
 PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::path& screenshots,
-                               const fs::path& driver, const std::string& configLines) {
+                               const fs::path& driver, const std::string& configLines,
+                               const std::vector<std::string>& arguments) {
     fs::copy_file(driver.empty() ? fs::path(kDriverProgram) : driver, folder / "Skarn");
     for (const char* data : {"img", "snd", "bgm"}) {
         fs::create_directory_symlink(fs::path(SKARN_BIN_DIR) / data, folder / data);
@@ -23,6 +24,7 @@ PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::
                                          << "[ServerList]\nServer0=127.0.0.1:" << port << "\n";
     PipedProcess::Options start;
     start.program = (folder / "Skarn").string();
+    start.arguments = arguments;
     start.environment = {
         {"SDL_VIDEODRIVER", "offscreen"},
         {"SDL_AUDIODRIVER", "dummy"},
@@ -39,8 +41,9 @@ PipedProcess::Options Prepared(const fs::path& folder, uint16_t port, const fs::
 }  // namespace
 
 LobbyClientProcess::LobbyClientProcess(uint16_t serverPort, const fs::path& screenshots,
-                                       const fs::path& driver, const std::string& configLines)
-    : process_(Prepared(folder_.Path(), serverPort, screenshots, driver, configLines)) {}
+                                       const fs::path& driver, const std::string& configLines,
+                                       const std::vector<std::string>& arguments)
+    : process_(Prepared(folder_.Path(), serverPort, screenshots, driver, configLines, arguments)) {}
 
 std::string LobbyClientProcess::Run(const std::string& command, std::chrono::seconds timeout) {
     if (!process_.WriteLine(command)) {

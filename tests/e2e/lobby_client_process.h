@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/piped_process.h"
 #include "tests/support/temp_dir.h"
@@ -16,8 +17,10 @@ class LobbyClientProcess {
 public:
     // screenshots: the folder the client writes its screenshots to; empty for none. driver: another
     // driver program than the lobby's. configLines: more [Config] keys, one "Key=value" a line.
+    // arguments: the command line after the program name.
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
-                       const std::filesystem::path& driver = {}, const std::string& configLines = {});
+                       const std::filesystem::path& driver = {}, const std::string& configLines = {},
+                       const std::vector<std::string>& arguments = {});
     // Closes the client's input, which ends it (killed if it is stuck).
     ~LobbyClientProcess() = default;
     LobbyClientProcess(const LobbyClientProcess&) = delete;
