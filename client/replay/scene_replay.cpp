@@ -7,6 +7,7 @@
 
 #include "client/battle/battle_state.h"
 #include "client/replay/replay_texts.h"
+#include "common/protocol/messages.h"
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 
@@ -15,6 +16,8 @@ namespace skarn::client {
 namespace replay {
 
 namespace {
+
+namespace protocol = skarn::protocol;
 
 // The replay the next SceneReplay plays, set just before the switch to it.
 struct ChosenReplay {
@@ -61,6 +64,14 @@ void SceneReplay::BattleRestarted() {
 }
 
 void SceneReplay::ApplyReceived(const uint8_t* message, size_t length) {
+    // Live, the own departure ends the scene before it reaches the model; the replay ends on the frame
+    // before it in the same way.
+    if (message[0] == protocol::MemberLeft::kOpcode) {
+        const auto left = protocol::Decode<protocol::MemberLeft>(protocol::ByteSpan(message, length));
+        if (left && left->index == Battle().localIndex) {
+            return;
+        }
+    }
     ApplyBattleMessage(message, length);
 }
 

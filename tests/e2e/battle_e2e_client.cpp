@@ -262,6 +262,19 @@ Step ParseReplay(std::istringstream& words, const std::string& verb) {
                          playback.SpeedIndex(), playback.Paused() ? 1 : 0, scene.FogShown() ? 1 : 0});
         });
     }
+    if (verb == "rescape") {
+        return [](int frame) {
+            if (frame == 0) {
+                PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+            } else if (frame == 1) {
+                PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+            } else if (frame == 3) {
+                Reply("ok");
+                return true;
+            }
+            return false;
+        };
+    }
     if (verb == "rstate") {
         return OnReplay([](replay::SceneReplay& scene, BattleState& battle) {
             return Sample(scene, battle, battle.frameTime);
@@ -433,6 +446,11 @@ Step ParseBattle(const std::string& line) {
 
 }  // namespace
 
-int main() {
-    return RunScriptedClient(ParseBattle);
+// As the program's own entry: the command line first, and its status on top of the driver's.
+int main(int argc, char** argv) {
+    if (!skarn::client::ApplyCommandLine(argc, argv)) {
+        return 2;
+    }
+    const int status = RunScriptedClient(ParseBattle);
+    return std::max(status, skarn::client::LaunchStatus());
 }

@@ -70,6 +70,7 @@ replay::ParsedReplay SmallBattle(const std::string& localTeam = "Red") {
         {900, Direction::kReceived, {'d', 1, 2}},
         At(1200, protocol::UnitCount{10, 0, 9000}),
         At(3000, CourseOf(10, 0, 2000, 5000, 2500, 5000, 1)),
+        At(3000, protocol::MemberLeft{0}),
     };
     return battle;
 }
@@ -182,7 +183,8 @@ TEST_F(PlaybackTest, PausedTimeStandsStillAndTheEndPausesOnTheLastState) {
     EXPECT_EQ(Controller().Clock(), Controller().Length());
     EXPECT_GE(Controller().Length(), 3000u);
     const std::string end = State();
-    // The flagship is under way north-east, at the count of the split.
+    // The own departure ended the live scene before it reached the model: the last frame still shows
+    // the player. The flagship is under way north-east, at the count of the split.
     EXPECT_NE(end.find("0:0=14000@1010,4933"), std::string::npos) << end;
     Controller().Advance(Battle(), 100);
     EXPECT_EQ(State(), end);
@@ -223,6 +225,38 @@ TEST_F(PlaybackTest, AReplayOfNoRecordsEndsAtOnce) {
     Controller().Advance(Battle(), 16);
     EXPECT_TRUE(Controller().Ended());
     EXPECT_EQ(State(), "chat 0");
+}
+
+TEST(PlaybackOverlayTest, ClicksMapToTheControlsUnderThem) {
+    using replay::OverlayAction;
+    using replay::PlaybackOverlay;
+    const engine::Rect bar = PlaybackOverlay::kTimeBar;
+    const int barY = (bar.top + bar.bottom) / 2;
+    struct Case {
+        int x;
+        int y;
+        OverlayAction::Kind kind;
+        int speedIndex;
+        uint32_t time;
+    };
+    const std::vector<Case> cases = {
+        {PlaybackOverlay::SpeedButton(0).left, PlaybackOverlay::SpeedButton(0).top, OverlayAction::kSpeed, 0,
+         0},
+        {PlaybackOverlay::SpeedButton(4).right - 1, PlaybackOverlay::SpeedButton(4).bottom - 1,
+         OverlayAction::kSpeed, 4, 0},
+        {PlaybackOverlay::kPauseButton.left + 1, PlaybackOverlay::kPauseButton.top + 1, OverlayAction::kPause,
+         0, 0},
+        {bar.left, barY, OverlayAction::kSeek, 0, 0},
+        {bar.right - 1, barY, OverlayAction::kSeek, 0, 600000},
+        {bar.right, barY, OverlayAction::kNone, 0, 0},
+        {300, 300, OverlayAction::kNone, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const OverlayAction action = PlaybackOverlay::ActionAt(c.x, c.y, 600000);
+        EXPECT_EQ(action.kind, c.kind) << c.x << "," << c.y;
+        EXPECT_EQ(action.speedIndex, c.speedIndex) << c.x << "," << c.y;
+        EXPECT_EQ(action.time, c.time) << c.x << "," << c.y;
+    }
 }
 
 TEST(ReplayFaultMessage, NamesThePathAndTheFaultInEitherLanguage) {
