@@ -3,17 +3,12 @@
 // One real game client in its own program folder (the driver program, its data files and a
 // config.ini naming the test's server), on SDL's offscreen and dummy drivers, driven line by line.
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/piped_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace skarn::test {
@@ -26,7 +21,8 @@ public:
     LobbyClientProcess(uint16_t serverPort, const std::filesystem::path& screenshots,
                        const std::filesystem::path& driver = {}, const std::string& configLines = {},
                        const std::vector<std::string>& arguments = {});
-    ~LobbyClientProcess();
+    // Closes the client's input, which ends it (killed if it is stuck).
+    ~LobbyClientProcess() = default;
     LobbyClientProcess(const LobbyClientProcess&) = delete;
     LobbyClientProcess& operator=(const LobbyClientProcess&) = delete;
 
@@ -41,18 +37,9 @@ public:
     int WaitExit(std::chrono::seconds timeout = std::chrono::seconds(10));
 
 private:
-    void ReadOutput();
-    std::string NextLine(std::chrono::seconds timeout);
-
     TempDir folder_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> lines_;
-    bool ended_ = false;
+    PipedProcess process_;
+    size_t nextLine_ = 0;  // the first output line not yet read by Run
 };
 
 }  // namespace skarn::test

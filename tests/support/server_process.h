@@ -1,19 +1,14 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "tests/support/piped_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace skarn::test {
@@ -39,7 +34,7 @@ public:
     ServerProcess();
     explicit ServerProcess(Options options);
     // Ends the server with SIGTERM (SIGKILL if it does not end) when it still runs.
-    ~ServerProcess();
+    ~ServerProcess() = default;
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -64,24 +59,14 @@ public:
     std::optional<int> WaitExit(std::chrono::milliseconds timeout = 5s);
 
     const std::filesystem::path& Folder() const { return runFolder_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
     // The bytes of the run's log file (Shift-JIS).
     std::string LogFileBytes() const;
 
 private:
-    void ReadOutput();
-
     TempDir folder_;
     const std::filesystem::path runFolder_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> lines_;
-    bool outputEnded_ = false;
-    std::optional<int> exitStatus_;
+    PipedProcess process_;
 };
 
 }  // namespace skarn::test
