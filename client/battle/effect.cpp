@@ -6,6 +6,7 @@
 #include "client/battle/battle_state.h"
 #include "client/battle/unit_sheet.h"
 #include "common/math/cmath.h"
+#include "common/protocol/opcodes.h"
 
 namespace skarn::client {
 
@@ -19,7 +20,6 @@ constexpr int kBlastAlpha = 128;
 constexpr uint32_t kBlastColour = 0xffb400;
 constexpr int kBlastCulling = 378;
 constexpr int kEcmSteps = 30;
-constexpr int kEcmRadius = 160;
 constexpr int kEcmAlpha = 160;
 constexpr uint32_t kEcmColour = 0xffff60;
 constexpr int kEcmCulling = 418;
@@ -123,7 +123,7 @@ void CEfcECM::Draw() {
     const int zoom = Battle().view.zoom;
     const int frame = Step();
     const int alpha = (kEcmSteps - frame) * kEcmAlpha / kEcmSteps / zoom;
-    Battle().canvas.shapes->FillCircle(x_, y_, frame * kEcmRadius / kEcmSteps / zoom,
+    Battle().canvas.shapes->FillCircle(x_, y_, frame * protocol::weapon::kEcmRadius / kEcmSteps / zoom,
                                        FadingColour(alpha, kEcmColour));
 }
 

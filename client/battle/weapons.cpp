@@ -15,9 +15,7 @@ namespace effect = skarn::protocol::effect;
 namespace weapon = skarn::protocol::weapon;
 
 constexpr int kRefireFrames = 30;
-constexpr int kBeamRange = 190;
 constexpr int kBeamTolerance = 4096;
-constexpr int kRailgunRange = 320;
 constexpr int kRailgunTolerance = 1024;
 constexpr int kBombRange = 480;
 constexpr int kBombTolerance = 8192;
@@ -114,10 +112,11 @@ bool CWpnShot::CanFire() const {
 }
 
 CWpnLaser::CWpnLaser(int enCost, int* fleetEn)
-    : CWpnShot(false, enCost, fleetEn, effect::kBeam, weapon::kBeam, kBeamRange, kBeamTolerance) {}
+    : CWpnShot(false, enCost, fleetEn, effect::kBeam, weapon::kBeam, weapon::kBeamRange, kBeamTolerance) {}
 
 CWpnRailgun::CWpnRailgun(int* fleetEn)
-    : CWpnShot(true, 0, fleetEn, effect::kRailgun, weapon::kRailgun, kRailgunRange, kRailgunTolerance) {}
+    : CWpnShot(true, 0, fleetEn, effect::kRailgun, weapon::kRailgun, weapon::kRailgunRange,
+               kRailgunTolerance) {}
 
 CWpnMissile::CWpnMissile(int* fleetEn) : CWeapon(true, 0, fleetEn) {}
 

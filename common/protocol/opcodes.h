@@ -77,6 +77,25 @@ inline constexpr int kBomb = 3;
 inline constexpr int kEcm = 4;
 inline constexpr int kSupply = 5;
 inline constexpr uint8_t kNoDamage = 255;  // an Attack weapon type that does no damage
+// How far the client's weapons reach in field units: it fires a beam or railgun when the target is
+// within range, and its ECM hits what lies within the ECM radius.
+inline constexpr int kBeamRange = 190;
+inline constexpr int kRailgunRange = 320;
+inline constexpr int kEcmRadius = 160;
+
+// The reach of a weapon fired from the fleet itself; 0 for those launched as units or without a reach.
+constexpr int FleetReach(int weaponType) {
+    switch (weaponType) {
+        case kBeam:
+            return kBeamRange;
+        case kRailgun:
+            return kRailgunRange;
+        case kEcm:
+            return kEcmRadius;
+        default:
+            return 0;
+    }
+}
 }  // namespace weapon
 
 namespace effect {

@@ -14,12 +14,6 @@ constexpr int kEscortSearcherValueBase = 2;
 constexpr int kMissileValue = 0;
 constexpr int kBombValue = 1;
 
-// The reach of the client's weapons: it fires a beam or railgun when its view has the target within
-// range, and its ECM hits what is within the ECM radius.
-constexpr int kBeamReach = 190;
-constexpr int kRailgunReach = 320;
-constexpr int kEcmReach = 160;
-
 // The fastest fleet: SPD 100 at the top speed factor 5 moves (5 * (100 + 30) / 2 + 50) / 150 field
 // units per 16 ms tick of the course model.
 constexpr double kFastestPerSecond = (5.0 * (100 + 30) / 2 + 50) / 150 * (1000.0 / CUnit::kTickMilliseconds);
@@ -27,19 +21,6 @@ constexpr int kLatencyAllowance = static_cast<int>(2 * kFastestPerSecond) + 1;
 
 bool IsFleet(int unit) {
     return unit >= protocol::kFirstFleet && unit < protocol::kFleets;
-}
-
-int ReachOf(int weaponType) {
-    switch (weaponType) {
-        case protocol::weapon::kBeam:
-            return kBeamReach;
-        case protocol::weapon::kRailgun:
-            return kRailgunReach;
-        case protocol::weapon::kEcm:
-            return kEcmReach;
-        default:
-            return 0;
-    }
 }
 
 }  // namespace
@@ -69,7 +50,7 @@ bool PlausibleCreation(CUnitSet& senderUnits, const protocol::CreateUnit& create
 
 bool PlausibleReach(int weaponType, int attackingUnit, CUnit& attacker, int targetOwner, int targetUnit,
                     CUnit& target) {
-    const int reach = ReachOf(weaponType);
+    const int reach = protocol::weapon::FleetReach(weaponType);
     if (reach == 0 || !IsFleet(attackingUnit) || targetOwner == protocol::kBasesOwner ||
         !IsFleet(targetUnit) || !target.Exists()) {
         return true;

@@ -14,11 +14,6 @@ constexpr int kOrdinaryMove = 5;
 constexpr int kBackwards = -2;
 // A missile or bomb needs a target within this reach, else the fleet moves toward it instead.
 constexpr int kLaunchReach = 2000;
-// The game client's reach for the weapons it fires from the fleet itself; the server refuses hits
-// from much farther.
-constexpr int kBeamReach = 190;
-constexpr int kRailgunReach = 320;
-constexpr int kEcmReach = 160;
 // A searcher carries the value the game client gives one that escorts nobody.
 constexpr int kPlainSearcher = 1;
 // The fleet a searcher comes from keeps at least this many ships.
@@ -46,16 +41,8 @@ uint8_t EffectOf(int weaponType) {
 }
 
 int ReachOf(int weaponType) {
-    switch (weaponType) {
-        case protocol::weapon::kBeam:
-            return kBeamReach;
-        case protocol::weapon::kRailgun:
-            return kRailgunReach;
-        case protocol::weapon::kEcm:
-            return kEcmReach;
-        default:
-            return kLaunchReach;
-    }
+    const int reach = protocol::weapon::FleetReach(weaponType);
+    return reach > 0 ? reach : kLaunchReach;
 }
 
 int Bearing(BotWorld::Position from, BotWorld::Position to) {
