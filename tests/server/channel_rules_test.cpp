@@ -45,6 +45,7 @@ TEST_F(ChannelRulesTest, CreatingAnOccupiedIndexChangesNothing) {
     const auto info = OfOpcode(UntilEcho(late, "e"), protocol::ChannelInfo::kOpcode);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(protocol::Decode<protocol::ChannelInfo>(info[0])->name, "first");
+    ASSERT_TRUE(server_.WaitForLine("Create CH (#4 first)"));
     EXPECT_EQ(server_.CountLines("Create CH (#4 first)"), 1u);
     EXPECT_EQ(server_.CountLines("Create CH"), 1u);
 }

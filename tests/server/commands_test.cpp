@@ -153,6 +153,8 @@ TEST_F(CommandsTest, LoginWithoutSettingsFileNeverSucceeds) {
 TEST_F(CommandsTest, OperatorAnnouncesToEveryConnectionAndListsInTheView) {
     auto user = LoggedInClient(port_, "user");
     TestClient notLoggedIn(port_);
+    // The announcement reaches only connections the server has taken in.
+    ASSERT_TRUE(server_.WaitForLine("#1 Connected by"));
     server_.SendConsoleLine("hello all");
     for (TestClient* client : {user.get(), &notLoggedIn}) {
         const auto line = client->WaitFor<protocol::ChatLine>(protocol::ChatLine::kOpcode);
