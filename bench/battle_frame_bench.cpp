@@ -17,44 +17,29 @@
 #include <string>
 #include <vector>
 
+#include "bench/client_engine.h"
 #include "bench/frame_measure.h"
 #include "client/battle/battle_state.h"
 #include "client/battle/scene_battle.h"
 #include "client/shell/scene.h"
 #include "client/ui/dlg_chat2.h"
-#include "client/ui/ui_resources.h"
 #include "common/protocol/messages.h"
-#include "common/text/text_table.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
-#include "engine/font/font.h"
-#include "engine/font/font_buffer.h"
-#include "engine/font/font_sprite.h"
 #include "engine/graphics/graphics.h"
-#include "engine/graphics/surface.h"
 #include "engine/input/input.h"
 #include "engine/input/text_input.h"
 
 using skarn::client::Battle;
 using skarn::client::BattleStart;
-using skarn::client::CreateUiResources;
 using skarn::client::GameInput;
-using skarn::client::ReleaseUiResources;
 using skarn::client::Scene;
 using skarn::client::SceneBattle;
 namespace battle = skarn::client::battle;
 using skarn::client::currentScene;
 using skarn::client::frameTime;
-using skarn::client::hudFont;
-using skarn::client::textFont;
 using skarn::client::UITextBox;
-using skarn::engine::CApplication;
-using skarn::engine::CFont;
-using skarn::engine::CFontBuffer;
-using skarn::engine::CFontSprite;
 using skarn::engine::CGraphics;
-using skarn::engine::CSurface;
-namespace DeviceFlags = skarn::engine::DeviceFlags;
 using skarn::engine::CTextInput;
 using skarn::engine::Rect;
 
@@ -268,42 +253,12 @@ private:
     bool dump_ = false;
 };
 
-bool BringUp() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CApplication::SetScreenSize(kWidth, kHeight);
-    CApplication::SetWindowed(true);
-    CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput);
-    if (!CApplication::CreateWindowAndDevices()) {
-        std::fprintf(stderr, "no OpenGL 3.3 core context on the offscreen video driver\n");
-        return false;
-    }
-    CSurface* depth = CSurface::CreateDepthStencil(kWidth, kHeight);
-    depth->SetDepthStencil();
-    CGraphics::SetClientStartState();
-    CFontBuffer* characters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
-    hudFont = CFontSprite::Create(characters, 256, false, "MS Gothic", 14, false);
-    characters->Release();
-    textFont = CFont::Create("MS Gothic", 16, false, false);
-    CreateUiResources(SKARN_BIN_DIR "/img/ui.bmp");
-    return true;
-}
-
-void Shutdown() {
-    ReleaseUiResources();
-    textFont->Release();
-    textFont = nullptr;
-    hudFont->Release();
-    hudFont = nullptr;
-    CApplication::Shutdown();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(std::atoi(argv[1]), 1) : kDefaultFramesPerRound;
     const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 1) : kDefaultRounds;
-    if (!BringUp()) {
+    if (!skarn::bench::BringUpClientEngine(kWidth, kHeight)) {
         return 1;
     }
     skarn::bench::CountMainThreadAllocations();
@@ -341,6 +296,6 @@ int main(int argc, char** argv) {
                     *std::max_element(warmUp[i].wallMs.begin(), warmUp[i].wallMs.end()),
                     static_cast<long long>(warmUp[i].programsBuilt));
     }
-    Shutdown();
+    skarn::bench::ShutDownClientEngine();
     return 0;
 }

@@ -9,39 +9,25 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "bench/client_engine.h"
 #include "bench/frame_measure.h"
 #include "client/shell/game_main.h"
 #include "client/shell/scene.h"
-#include "client/ui/ui_resources.h"
-#include "common/text/text_table.h"
 #include "engine/app/application.h"
 #include "engine/dialog/dialog_attach.h"
-#include "engine/font/font.h"
-#include "engine/font/font_buffer.h"
-#include "engine/font/font_sprite.h"
 #include "engine/graphics/graphics.h"
-#include "engine/graphics/surface.h"
 
 using skarn::client::CreateScene;
-using skarn::client::CreateUiResources;
 using skarn::client::currentScene;
 using skarn::client::DestroyCurrentScene;
-using skarn::client::hudFont;
 using skarn::client::kFramesPerSecond;
 using skarn::client::kSceneLobby;
 using skarn::client::kSceneTitle;
 using skarn::client::kScreenHeight;
 using skarn::client::kScreenWidth;
-using skarn::client::ReleaseUiResources;
 using skarn::client::RunFrame;
-using skarn::client::textFont;
 using skarn::engine::CApplication;
-using skarn::engine::CFont;
-using skarn::engine::CFontBuffer;
-using skarn::engine::CFontSprite;
 using skarn::engine::CGraphics;
-using skarn::engine::CSurface;
-namespace DeviceFlags = skarn::engine::DeviceFlags;
 namespace dialog = skarn::engine::dialog;
 
 namespace {
@@ -91,25 +77,9 @@ void PrintLine(const char* name, const Measured& measured, const Measured& floor
 }
 
 bool BringUp() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CApplication::SetScreenSize(kScreenWidth, kScreenHeight);
     CApplication::SetFrameRate(kFramesPerSecond);
-    CApplication::SetWindowed(true);
     CApplication::SetCursorVisible(true);
-    CApplication::SetDevices(DeviceFlags::kGraphics | DeviceFlags::kInput);
-    if (!CApplication::CreateWindowAndDevices()) {
-        std::fprintf(stderr, "no OpenGL 3.3 core context on the offscreen video driver\n");
-        return false;
-    }
-    CSurface::CreateDepthStencil(kScreenWidth, kScreenHeight)->SetDepthStencil();
-    CGraphics::SetClientStartState();
-    CFontBuffer* characters = CFontBuffer::Create(skarn::text::kDigitsFontCharacters.c_str());
-    hudFont = CFontSprite::Create(characters, 256, false, "MS Gothic", 14, false);
-    characters->Release();
-    textFont = CFont::Create("MS Gothic", 16, false, false);
-    CreateUiResources(SKARN_BIN_DIR "/img/ui.bmp");
-    return true;
+    return skarn::bench::BringUpClientEngine(kScreenWidth, kScreenHeight);
 }
 
 }  // namespace
@@ -149,9 +119,6 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::size(kCases); ++i) {
         PrintLine(kCases[i].name, cases[i], floor);
     }
-    ReleaseUiResources();
-    textFont->Release();
-    hudFont->Release();
-    CApplication::Shutdown();
+    skarn::bench::ShutDownClientEngine();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "client/replay/playback.h"
 #include "client/replay/replay_file.h"
 #include "client/replay/replay_writer.h"
+#include "client/replay/scene_battle_sink.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 #include "common/protocol/messages.h"
@@ -121,19 +122,6 @@ std::string WriteBattle(const std::filesystem::path& path) {
     return path.string();
 }
 
-class SceneSink final : public replay::PlaybackSink {
-public:
-    explicit SceneSink(SceneBattle& scene) : scene_(scene) {}
-    void BattleRestarted() override {}
-    void ApplyReceived(const uint8_t* message, size_t length) override {
-        scene_.ApplyBattleMessage(message, length);
-    }
-    void FleetSelected(int) override {}
-
-private:
-    SceneBattle& scene_;
-};
-
 template <typename Work>
 double Best(Work work) {
     double best = 1e300;
@@ -173,7 +161,7 @@ int main() {
     skarn::client::sceneSwitchInProgress.store(1);
     auto* scene = new SceneBattle;
     skarn::client::currentScene.store(scene);
-    SceneSink sink(*scene);
+    replay::SceneBattleSink sink(*scene);
     Battle().Start(replay::StartOf(loaded.parsed.header, true));
     replay::Playback playback(loaded.parsed, sink, true);
     const uint32_t end = playback.Length();

@@ -10,6 +10,7 @@
 #include "client/battle/scene_battle.h"
 #include "client/replay/playback.h"
 #include "client/replay/replay_format.h"
+#include "client/replay/scene_battle_sink.h"
 #include "client/shell/network_thread.h"
 #include "client/shell/scene.h"
 
@@ -25,20 +26,6 @@ namespace {
 // Longer battles only take longer to step through; the fuzzer looks at the first seconds.
 constexpr uint32_t kLongestPlayed = 20000;
 constexpr uint32_t kFrameMilliseconds = 16;
-
-// The scene's own entry for messages; the panels the scene would reset stay as they are.
-class SceneSink final : public replay::PlaybackSink {
-public:
-    explicit SceneSink(SceneBattle& scene) : scene_(scene) {}
-    void BattleRestarted() override {}
-    void ApplyReceived(const uint8_t* message, size_t length) override {
-        scene_.ApplyBattleMessage(message, length);
-    }
-    void FleetSelected(int) override {}
-
-private:
-    SceneBattle& scene_;
-};
 
 }  // namespace
 
@@ -67,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         currentScene.store(made);
         return made;
     }();
-    static SceneSink sink(*scene);
+    static replay::SceneBattleSink sink(*scene);
     replay::Playback playback(std::move(parsed), sink, (choice & 1) != 0);
     playback.Restart(Battle());
     const uint32_t end = std::min(playback.Length(), kLongestPlayed);
