@@ -7,39 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which="${1:-both}"
 minutes="${2:-15}"
-case "$which" in
-    address | thread) kinds=("$which") ;;
-    both) kinds=(address thread) ;;
-    *)
-        echo "soak.sh: the first argument is address, thread or both, not '$which'" >&2
-        exit 2
-        ;;
-esac
-
-# The suppressions of the sanitizer test script, for libraries not built with the sanitizer.
-suppressions() {
-    sed -n "/cat >\"\$folder\/$1.supp\" <<'EOF'/,/^EOF/p" scripts/sanitize.sh | sed '1d;$d'
-}
+source scripts/sanitizer_common.sh
+sanitizer_kinds soak.sh "$which"
 
 mkdir -p soak
 pids=()
 for kind in "${kinds[@]}"; do
-    case "$kind" in
-        address) folder=build-asan ;;
-        thread) folder=build-tsan ;;
-    esac
-    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARN_SANITIZE="$kind" \
-        -DSKARN_BENCH=OFF >/dev/null
-    cmake --build "$folder" --target battle_soak
-    suppressions tsan >"$folder/tsan.supp"
-    suppressions lsan >"$folder/lsan.supp"
-    here="$(pwd)/$folder"
+    sanitizer_build "$kind" battle_soak
     (
-        export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1"
-        export TSAN_OPTIONS="suppressions=$here/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
-        export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
         echo "== $kind soak of $minutes minutes, started $(date '+%F %T')"
         rc=0
         "$folder/tests/battle_soak" "$minutes" || rc=$?
