@@ -22,7 +22,6 @@ using skarn::client::kNoSceneChange;
 using skarn::client::pendingSceneId;
 using skarn::client::SceneBattle;
 using skarn::client::sceneSwitchInProgress;
-using skarn::client::StopNetworkThread;
 
 namespace {
 
@@ -34,19 +33,6 @@ constexpr int kMessagesPerFrame = 4;
 constexpr uint32_t kFrameMilliseconds = 16;
 
 }  // namespace
-
-// Each scene's music track and sounds belong to the sound workers, which free them; the workers are not
-// started here, so those objects stay with them. Fontconfig keeps its caches for the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:CAudio::Load\nleak:CSound::Load\nleak:libfontconfig\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The own departure asks for the lobby and waits for it; with the receive thread told to end, the
-    // wait returns at once.
-    StopNetworkThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::SilentNet net;

@@ -19,7 +19,6 @@ using skarn::client::kNoSceneChange;
 using skarn::client::pendingSceneId;
 using skarn::client::SceneLobby;
 using skarn::client::sceneSwitchInProgress;
-using skarn::client::StopNetworkThread;
 namespace dialog = skarn::engine::dialog;
 
 namespace {
@@ -36,19 +35,6 @@ void Pump() {
 }
 
 }  // namespace
-
-// Each scene's music track belongs to the music worker, which frees it; the worker is not started here
-// (it would slow every input down tenfold), so the tracks stay with it.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:CAudio::Load\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A battle start asks for the next scene and waits for it; with the receive thread told to end,
-    // the wait returns at once.
-    StopNetworkThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::SilentNet net;

@@ -18,7 +18,6 @@ using skarn::client::Battle;
 using skarn::client::currentScene;
 using skarn::client::SceneBattle;
 using skarn::client::sceneSwitchInProgress;
-using skarn::client::StopNetworkThread;
 namespace replay = skarn::client::replay;
 
 namespace {
@@ -28,15 +27,6 @@ constexpr uint32_t kLongestPlayed = 20000;
 constexpr uint32_t kFrameMilliseconds = 16;
 
 }  // namespace
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:CAudio::Load\nleak:CSound::Load\nleak:libfontconfig\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StopNetworkThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replay::ParsedReplay parsed = replay::Parse(data, size);
