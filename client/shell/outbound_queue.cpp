@@ -1,8 +1,6 @@
 #include "client/shell/outbound_queue.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
+#include "common/net/stream_socket.h"
 
 namespace skarn::client {
 
@@ -31,19 +29,15 @@ OutboundQueue::WriteResult OutboundQueue::WriteTo(int socket) {
     }
     const size_t before = writeOffset_;
     while (writeOffset_ < writing_.size()) {
-        const ssize_t sent = send(socket, writing_.data() + writeOffset_, writing_.size() - writeOffset_,
-                                  MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            writeOffset_ += static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        const long sent =
+            net::SendSome(socket, writing_.data() + writeOffset_, writing_.size() - writeOffset_);
+        if (sent < 0) {
             return WriteResult::kFailed;
         }
-        break;
+        if (sent == 0) {
+            break;
+        }
+        writeOffset_ += static_cast<size_t>(sent);
     }
     {
         std::lock_guard guard(lock_);

@@ -72,4 +72,17 @@ SendOutcome SendAll(int descriptor, const void* bytes, size_t length, int stallM
     return SendOutcome::kSent;
 }
 
+long SendSome(int descriptor, const uint8_t* bytes, size_t length) {
+    for (;;) {
+        const ssize_t sent = send(descriptor, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            return static_cast<long>(sent);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 }  // namespace skarn::net

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace skarn::net {
@@ -22,5 +23,9 @@ enum class WhileConnecting { kFail, kWait };
 // while it still connects) for at most stallMilliseconds in all; what is left then is not sent.
 SendOutcome SendAll(int descriptor, const void* bytes, size_t length, int stallMilliseconds,
                     WhileConnecting whileConnecting);
+
+// Sends what a non-blocking socket takes now: the bytes it took (0 while it is full), or -1 when it
+// failed.
+long SendSome(int descriptor, const uint8_t* bytes, size_t length);
 
 }  // namespace skarn::net

@@ -1,27 +1,12 @@
 #include "server/net/outbound_queue.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
+#include "common/net/stream_socket.h"
 
 namespace skarn::server {
 namespace {
 // Sent bytes are cut off the front once they are this many and at least half the buffer.
 constexpr size_t kCompactBytes = 65536;
 }  // namespace
-
-long OutboundQueue::WriteSome(int descriptor, const uint8_t* bytes, size_t length) {
-    for (;;) {
-        const ssize_t sent = send(descriptor, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent >= 0) {
-            return static_cast<long>(sent);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-    }
-}
 
 OutboundQueue::Outcome OutboundQueue::Push(int descriptor, const uint8_t* bytes, size_t length,
                                            Clock::time_point now, size_t& bytesWritten) {
@@ -30,7 +15,7 @@ OutboundQueue::Outcome OutboundQueue::Push(int descriptor, const uint8_t* bytes,
         return Outcome::kOverflow;
     }
     if (!Pending()) {
-        const long sent = WriteSome(descriptor, bytes, length);
+        const long sent = net::SendSome(descriptor, bytes, length);
         if (sent < 0) {
             return Outcome::kPeerGone;
         }
@@ -53,7 +38,7 @@ OutboundQueue::Outcome OutboundQueue::Push(int descriptor, const uint8_t* bytes,
 OutboundQueue::Outcome OutboundQueue::Drain(int descriptor, Clock::time_point now, size_t& bytesWritten) {
     bytesWritten = 0;
     while (Pending()) {
-        const long sent = WriteSome(descriptor, bytes_.data() + head_, PendingBytes());
+        const long sent = net::SendSome(descriptor, bytes_.data() + head_, PendingBytes());
         if (sent < 0) {
             return Outcome::kPeerGone;
         }

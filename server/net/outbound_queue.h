@@ -51,8 +51,6 @@ public:
     void SetLimits(SendLimits limits) { limits_ = limits; }
 
 private:
-    // Bytes the socket took (0 when it is full), or -1 when it failed.
-    static long WriteSome(int descriptor, const uint8_t* bytes, size_t length);
     void Compact();
 
     SendLimits limits_;
