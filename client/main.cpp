@@ -6,6 +6,7 @@
 #include "engine/app/application.h"
 
 using skarn::client::ApplyCommandLine;
+using skarn::client::CommandLine;
 using skarn::client::GameInit;
 using skarn::client::GameMain;
 using skarn::client::LaunchStatus;
@@ -19,8 +20,13 @@ constexpr int kUsageStatus = 2;
 
 int main(int argc, char** argv) {
     skarn::InstallCrashHandler("Skarn", skarn::protocol::kProgramVersion);
-    if (!ApplyCommandLine(argc, argv)) {
-        return kUsageStatus;
+    switch (ApplyCommandLine(argc, argv)) {
+        case CommandLine::kHelpShown:
+            return 0;
+        case CommandLine::kRefused:
+            return kUsageStatus;
+        case CommandLine::kRun:
+            break;
     }
     const int status = CApplication::Run(nullptr, GameInit, GameMain);
     return std::max(status, LaunchStatus());

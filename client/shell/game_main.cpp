@@ -48,6 +48,8 @@ constexpr char kGothicFace[] = "MS Gothic";
 CSurface* depthBuffer = nullptr;
 
 constexpr char kReplayOption[] = "--replay";
+constexpr char kHelpOption[] = "--help";
+constexpr char kUsage[] = "usage: Skarn [%s FILE] [%s]\n";
 constexpr int kRefusedReplayStatus = 1;
 std::string launchReplay;
 int launchStatus = 0;
@@ -109,21 +111,30 @@ void Release(Resource*& resource) {
 
 }  // namespace
 
-bool ApplyCommandLine(int argc, const char* const* argv) {
+CommandLine ApplyCommandLine(int argc, const char* const* argv) {
     for (int k = 1; k < argc; ++k) {
+        if (std::string_view(argv[k]) == kHelpOption) {
+            std::printf(kUsage, kReplayOption, kHelpOption);
+            std::printf(
+                "  %s FILE  play a battle recording (the replay folder beside the program holds them)\n"
+                "  %s         show this text\n"
+                "Settings are read from config.ini beside the program.\n",
+                kReplayOption, kHelpOption);
+            return CommandLine::kHelpShown;
+        }
         if (std::string_view(argv[k]) != kReplayOption) {
             continue;
         }
         if (k + 1 >= argc) {
-            std::fprintf(stderr, "usage: Skarn [%s FILE]\n", kReplayOption);
-            return false;
+            std::fprintf(stderr, kUsage, kReplayOption, kHelpOption);
+            return CommandLine::kRefused;
         }
         // The engine changes into the program folder before the file is read.
         std::error_code error;
         const std::filesystem::path path = std::filesystem::absolute(argv[++k], error);
         launchReplay = error ? std::string(argv[k]) : path.string();
     }
-    return true;
+    return CommandLine::kRun;
 }
 
 int LaunchStatus() {

@@ -11,9 +11,11 @@ inline constexpr int kScreenWidth = 800;
 inline constexpr int kScreenHeight = 600;
 inline constexpr int kFramesPerSecond = 60;
 
+enum class CommandLine { kRun, kHelpShown, kRefused };
 // Reads the command line before the engine starts: "--replay FILE" plays that file instead of showing
-// the title. False (with a line on standard error) when an option lacks its value.
-bool ApplyCommandLine(int argc, const char* const* argv);
+// the title, "--help" prints the usage; kRefused (with the usage on standard error) when an option
+// lacks its value.
+CommandLine ApplyCommandLine(int argc, const char* const* argv);
 // The program's exit status on top of the engine's: 1 when the replay named on the command line was
 // refused.
 int LaunchStatus();

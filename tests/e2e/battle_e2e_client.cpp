@@ -448,7 +448,7 @@ Step ParseBattle(const std::string& line) {
 
 // As the program's own entry: the command line first, and its status on top of the driver's.
 int main(int argc, char** argv) {
-    if (!skarn::client::ApplyCommandLine(argc, argv)) {
+    if (skarn::client::ApplyCommandLine(argc, argv) != skarn::client::CommandLine::kRun) {
         return 2;
     }
     const int status = RunScriptedClient(ParseBattle);

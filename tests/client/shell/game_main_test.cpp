@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "client/shell/client_config.h"
 #include "client/shell/network_thread.h"
@@ -26,6 +27,23 @@ public:
     void Draw() override {}
     void Receive(const uint8_t*, size_t) override {}
 };
+
+TEST(GameMainTest, CommandLineRunsShowsHelpOrRefusesAMissingReplayFile) {
+    struct Case {
+        std::vector<const char*> argv;
+        CommandLine expected;
+    };
+    const Case cases[] = {
+        {.argv = {"Skarn"}, .expected = CommandLine::kRun},
+        {.argv = {"Skarn", "--unknown"}, .expected = CommandLine::kRun},
+        {.argv = {"Skarn", "--help"}, .expected = CommandLine::kHelpShown},
+        {.argv = {"Skarn", "--replay"}, .expected = CommandLine::kRefused},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyCommandLine(static_cast<int>(c.argv.size()), c.argv.data()), c.expected)
+            << c.argv.back();
+    }
+}
 
 TEST(GameMainTest, RunsFramesOfTheTitleAndShutsDownWithoutEverConnecting) {
     skarn::test::UseOffscreenDrivers();
