@@ -68,8 +68,9 @@ public:
     void Play(EffectSound) override {}
 };
 
-// Where the model draws: the unit sheet batch, the minimap batch over the same sheet, the sight-disc
-// batch, the labels, the shapes, and the sounds of effects. Never null: the defaults draw nothing.
+// Where the model draws: the unit sheet batch, the minimap batch over the same sheet, the mask that
+// gathers the sight discs, the labels, the shapes, and the sounds of effects. Never null: the
+// defaults draw nothing.
 struct BattleCanvas {
     IQuadBatch* units;
     IQuadBatch* minimap;

@@ -11,8 +11,6 @@ namespace battle_scene {
 namespace {
 
 constexpr int kGridLinesPerZoom = kFieldTextureSize / kGridSpacing;
-constexpr uint32_t kTransparent = 0;
-constexpr uint32_t kDiscColour = 0xffffffff;
 
 }  // namespace
 
@@ -29,17 +27,6 @@ void PaintFieldGrid(CTexture& field, int zoom) {
         field.FillRect({0, at, kFieldTextureSize, at + 1}, kGridColour);
     }
     field.Update();
-}
-
-void PaintSightDisc(CTexture& disc) {
-    disc.Fill(kTransparent);
-    for (int k = 0; k < kSightRadius; ++k) {
-        const int half = SightDiscHalfWidth(k);
-        for (const int row : {kSightRadius - 1 - k, kSightRadius + k}) {
-            disc.FillRect({kSightRadius - half, row, kSightRadius + half, row + 1}, kDiscColour);
-        }
-    }
-    disc.Update();
 }
 
 }  // namespace battle_scene

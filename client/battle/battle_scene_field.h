@@ -1,7 +1,7 @@
 #pragma once
 
-// The two textures the battle scene paints at run time: the field with its grid, which scrolls by
-// wrap-around, and the sight disc that the fog of war stamps into the depth buffer.
+// The field texture the battle scene paints at run time, with its grid, which scrolls by wrap-around,
+// and the shape of the sight disc: a 256 x 256 picture drawn 256 / zoom pixels wide.
 
 #include <cstdint>
 
@@ -27,8 +27,6 @@ inline constexpr int kSightRadius = 128;
 int SightDiscHalfWidth(int k);
 // Fills the field colour and draws 8 x zoom lines each way, 64 / zoom pixels apart.
 void PaintFieldGrid(CTexture& field, int zoom);
-// Transparent, with a white disc centred between pixels 127 and 128.
-void PaintSightDisc(CTexture& disc);
 
 }  // namespace battle_scene
 

@@ -50,7 +50,9 @@ constexpr int kAtlasColumns = 1;
 
 constexpr int kUnitBatchQuads = 800;
 constexpr int kMinimapBatchQuads = 400;
-constexpr int kSightBatchQuads = 400;
+// Rectangles of what the local team sees; a frame with more draws them in turns.
+constexpr int kSeenRectQuads = 4096;
+constexpr int kUntextured = 0;
 constexpr int kOneStage = 1;
 constexpr Rect kMinimapClip = {SceneBattle::kMinimapLeft, SceneBattle::kMinimapTop, 798, 598};
 constexpr int kLogoBatchQuads = 2;
@@ -146,7 +148,7 @@ SceneBattle::SceneBattle() : Scene(kBattleMusicKey) {
     effectSounds_ = std::make_unique<EngineEffectSounds>(sounds_[0], sounds_[1], sounds_[2]);
     {
         BattleLock guard(battle.lock);
-        battle.canvas = {unitBatch_,        minimapBatch_, sightBatch_,
+        battle.canvas = {unitBatch_,        minimapBatch_, &sightMask_,
                          unitLabels_.get(), &shapes_,      effectSounds_.get()};
     }
     sceneSwitchInProgress.store(0, std::memory_order_release);
@@ -184,10 +186,7 @@ void SceneBattle::CreateBattleGraphics() {
     minimapBatch_->SetTexture(unitTexture_, 0);
     minimapBatch_->SetClip(&kMinimapClip);
 
-    sightTexture_ = CTexture::Create(battle_scene::kSightTextureSize, battle_scene::kSightTextureSize, true);
-    battle_scene::PaintSightDisc(*sightTexture_);
-    sightBatch_ = CSprite::Create(kSightBatchQuads, kOneStage, kBlendDepthOnly);
-    sightBatch_->SetTexture(sightTexture_, 0);
+    sightBatch_ = CSprite::Create(kSeenRectQuads, kUntextured, kBlendDepthOnly);
 
     fleetNames_ = std::make_unique<LabelAtlas>(kFleetNameCellHeight, kAtlasSize, kAtlasColumns);
     CFontBuffer* characters = CFontBuffer::Create(kDigitsCharacters);
@@ -202,7 +201,6 @@ void SceneBattle::ReleaseBattleGraphics() {
     Release(digits_);
     fleetNames_.reset();
     Release(sightBatch_);
-    Release(sightTexture_);
     Release(minimapBatch_);
     Release(unitBatch_);
     Release(unitTexture_);

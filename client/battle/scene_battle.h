@@ -9,6 +9,7 @@
 
 #include "client/battle/battle_canvas_engine.h"
 #include "client/battle/battle_constants.h"
+#include "client/battle/sight_mask.h"
 #include "client/battle/sighting.h"
 #include "client/shell/scene.h"
 #include "common/protocol/messages.h"
@@ -86,7 +87,6 @@ public:
     int MateCell(int place) const { return mateCells_[place]; }
     int WeaponCell(int w) const { return weaponCells_[w]; }
     const CTexture& FieldTexture() const { return *fieldTexture_; }
-    const CTexture& SightDisc() const { return *sightTexture_; }
 
 protected:
     // The frame of a battle that is only watched: labels, the view's zoom, the minimap and the camera
@@ -152,7 +152,7 @@ private:
     CTexture* unitTexture_ = nullptr;
     CSprite* unitBatch_ = nullptr;
     CSprite* minimapBatch_ = nullptr;
-    CTexture* sightTexture_ = nullptr;
+    SightMask sightMask_{kViewLeft, kViewTop};
     CSprite* sightBatch_ = nullptr;
     std::unique_ptr<LabelAtlas> fleetNames_;
     CFontSprite* digits_ = nullptr;

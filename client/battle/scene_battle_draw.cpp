@@ -131,14 +131,21 @@ void SceneBattle::Draw() {
 }
 
 void SceneBattle::DrawFogOfWar(BattleState& battle) {
-    // The discs write only depth; the darkened field then covers what lies outside every disc.
+    // What the discs see writes only depth; the darkened field then covers the rest.
+    sightMask_.Clear();
+    battle.DrawLocalSightCircles();
     CGraphics::SetRenderState(RenderState::kDepthEnable, 1);
     CGraphics::SetRenderState(RenderState::kDepthWriteEnable, 1);
-    CGraphics::SetRenderState(RenderState::kAlphaTestEnable, 1);
+    CGraphics::SetTexture(nullptr, 0);
     sightBatch_->Reset();
-    battle.DrawLocalSightCircles();
+    sightMask_.ForEachSeenRect([this](const Rect& seen) {
+        if (sightBatch_->GetTriangleCount() + 2 > sightBatch_->GetCapacity()) {
+            sightBatch_->Render();
+            sightBatch_->Reset();
+        }
+        sightBatch_->DrawRect(seen, battle::kSightDepth, nullptr, kWhite, 0);
+    });
     sightBatch_->Render();
-    CGraphics::SetRenderState(RenderState::kAlphaTestEnable, 0);
     CGraphics::SetRenderState(RenderState::kDepthWriteEnable, 0);
     DrawField(battle::kSightDepth, kFogColour);
     CGraphics::SetRenderState(RenderState::kDepthEnable, 0);

@@ -22,7 +22,7 @@ constexpr uint32_t kUnmodulated = 0xFFFFFFFF;
 
 // Pixels written into the locked back buffer ignore depth, culling and filtering: the layer is drawn
 // texel for texel with those states set aside, and the game's states are put back afterwards.
-void DrawLayerOntoBackBuffer(CTexture& layer, const Rect& area) {
+void DrawLayerOntoBackBuffer(CTexture& layer, const Rect& area, const Rect& source) {
     constexpr int kRenderStates[] = {RenderState::kDepthEnable, RenderState::kCullMode,
                                      RenderState::kSourceBlend, RenderState::kDestinationBlend};
     constexpr int kFilterStates[] = {TextureStageState::kMagnificationFilter,
@@ -40,7 +40,7 @@ void DrawLayerOntoBackBuffer(CTexture& layer, const Rect& area) {
     CGraphics::SetRenderState(RenderState::kDepthEnable, 0);
     CGraphics::SetRenderState(RenderState::kCullMode, CullMode::kNone);
     CGraphics::SetTextureInset(0.0f);
-    layer.Draw(area, 0.0f, area, kUnmodulated, kAlphaBlending);
+    layer.Draw(area, 0.0f, source, kUnmodulated, kAlphaBlending);
     CGraphics::SetTextureInset(savedInset);
     for (size_t i = 0; i < std::size(kRenderStates); ++i) {
         if (savedRender[i] != CGraphics::kUnknownState) {
@@ -104,6 +104,11 @@ CFont::~CFont() {
     if (backBufferLayer_ != nullptr) {
         backBufferLayer_->Release();
     }
+    for (CTexture* strip : strips_) {
+        if (strip != nullptr) {
+            strip->Release();
+        }
+    }
 }
 
 void CFont::SetTarget(int kind, CListBase* object) {
@@ -144,6 +149,18 @@ CTexture* CFont::BackBufferLayer() {
         backBufferLayer_->Fill(0);
     }
     return backBufferLayer_;
+}
+
+CTexture* CFont::NextStrip(const Rect& written) {
+    if (written.right - written.left > kStripWidth || written.bottom - written.top > kStripHeight) {
+        return nullptr;
+    }
+    CTexture*& strip = strips_[static_cast<size_t>(nextStrip_)];
+    nextStrip_ = (nextStrip_ + 1) % kStrips;
+    if (strip == nullptr) {
+        strip = CTexture::Create(kStripWidth, kStripHeight, true);
+    }
+    return strip->IsLoaded() ? strip : nullptr;
 }
 
 bool CFont::LockTarget(LockedTarget& locked) {
@@ -204,8 +221,27 @@ void CFont::UnlockTarget(const LockedTarget& locked) {
     if (written.right <= written.left) {
         return;
     }
-    locked.texture->UpdateRect(written);
-    DrawLayerOntoBackBuffer(*locked.texture, written);
+    if (CTexture* strip = NextStrip(written)) {
+        const Rect stripped{0, 0, written.right - written.left, written.bottom - written.top};
+        int layerPitch = 0;
+        int stripPitch = 0;
+        const uint32_t* from = locked.texture->Lock(&layerPitch);
+        uint32_t* to = strip->Lock(&stripPitch);
+        layerPitch /= static_cast<int>(sizeof(uint32_t));
+        stripPitch /= static_cast<int>(sizeof(uint32_t));
+        for (int row = 0; row < stripped.bottom; ++row) {
+            const uint32_t* line =
+                from + static_cast<ptrdiff_t>(written.top + row) * layerPitch + written.left;
+            std::copy(line, line + stripped.right, to + static_cast<ptrdiff_t>(row) * stripPitch);
+        }
+        strip->Unlock();
+        locked.texture->Unlock();
+        strip->UpdateRect(stripped);
+        DrawLayerOntoBackBuffer(*strip, written, stripped);
+    } else {
+        locked.texture->UpdateRect(written);
+        DrawLayerOntoBackBuffer(*locked.texture, written, written);
+    }
     locked.texture->FillRect(written, 0);
 }
 

@@ -4,6 +4,7 @@
 // was drawn before it and is covered by what is drawn after), into a texture's system copy (the caller
 // calls Update), or into a surface.
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -62,13 +63,23 @@ private:
     CFont() = default;
     bool LockTarget(LockedTarget& locked);
     void UnlockTarget(const LockedTarget& locked);
-    // The scratch layer that back-buffer text is written into and drawn from.
+    // The scratch layer that back-buffer text is written into.
     CTexture* BackBufferLayer();
+    // The next strip that written text of this size is drawn from, null when it does not fit one.
+    CTexture* NextStrip(const Rect& written);
+
+    // Updating a texture that the frame has already drawn from makes a software renderer finish
+    // the frame so far first; each of a frame's first few pieces of text takes a strip of its own.
+    static constexpr int kStrips = 8;
+    static constexpr int kStripWidth = 1024;
+    static constexpr int kStripHeight = 64;
 
     std::unique_ptr<font::GlyphRasteriser> rasteriser_;
     int targetKind_ = kBackBuffer;
     CListBase* target_ = nullptr;
     CTexture* backBufferLayer_ = nullptr;
+    std::array<CTexture*, kStrips> strips_{};
+    int nextStrip_ = 0;
     bool clipped_ = false;
     Rect clip_;
 };

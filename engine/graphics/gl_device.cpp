@@ -14,6 +14,10 @@ namespace skarn::engine {
 
 namespace {
 
+// About a quarter of the heaviest battle frame's vertices: fewer flushes leave the renderer's
+// threads idle longer, more cost each flush's own setting up.
+constexpr int kVerticesPerFlush = 6000;
+
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 colour;
@@ -599,7 +603,16 @@ void GlDevice::Draw(GLenum primitive, const void* vertices, int vertexCount, int
         return;
     }
     glDrawArrays(primitive, 0, vertexCount);
+    CountDraw(vertexCount);
+}
+
+void GlDevice::CountDraw(int vertexCount) {
     ++drawCalls_;
+    unflushedVertices_ += vertexCount;
+    if (unflushedVertices_ >= kVerticesPerFlush) {
+        glFlush();
+        unflushedVertices_ = 0;
+    }
 }
 
 void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int stages) {
@@ -613,7 +626,7 @@ void GlDevice::DrawBuffer(GLuint buffer, GLenum primitive, int vertexCount, int 
         return;
     }
     glDrawArrays(primitive, 0, vertexCount);
-    ++drawCalls_;
+    CountDraw(vertexCount);
 }
 
 std::vector<uint32_t> GlDevice::ReadBackBuffer(int left, int top, int width, int height) {
@@ -666,6 +679,7 @@ void GlDevice::PresentToWindow(const std::function<void()>& overlay, std::vector
     if (window != nullptr) {
         SDL_GL_SwapWindow(window);
     }
+    unflushedVertices_ = 0;
     // The overlay may have changed any state the frame relies on.
     Bind();
 }

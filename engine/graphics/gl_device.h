@@ -100,12 +100,17 @@ private:
     // cannot be (another primitive, or flat shading with colours that differ).
     bool Gather(GLenum primitive, const ColourVertex* vertices, int vertexCount);
     void Draw(GLenum primitive, const void* vertices, int vertexCount, int stages);
+    // Counts a draw and, once enough vertices wait, hands them to the renderer: a software
+    // renderer's threads then fill what was drawn while the rest of the frame is set up.
+    void CountDraw(int vertexCount);
     void PresentUnscaled(int windowWidth, int windowHeight, const std::function<void()>& overlay,
                          std::vector<uint32_t>* shown);
 
     int width_ = 0;
     int height_ = 0;
     int drawCalls_ = 0;
+    // Vertices drawn since the device last handed its work to the renderer.
+    int unflushedVertices_ = 0;
     int programsBuilt_ = 0;
     GLuint vertexShader_ = 0;
     GLuint vertexArray_ = 0;
