@@ -2,7 +2,7 @@
 
 #include "client/battle/battle_constants.h"
 #include "client/battle/label_atlas.h"
-#include "engine/font/font_sprite.h"
+#include "engine/font/string_cache.h"
 #include "engine/graphics/primitive.h"
 #include "engine/sound/sound.h"
 
@@ -16,7 +16,7 @@ constexpr int kCircleAxisFactor = 1;
 
 }  // namespace
 
-AtlasUnitLabels::AtlasUnitLabels(LabelAtlas& fleetNames, CFontSprite& digits)
+AtlasUnitLabels::AtlasUnitLabels(LabelAtlas& fleetNames, CStringCache& digits)
     : fleetNames_(fleetNames), digits_(digits) {}
 
 void AtlasUnitLabels::AddFleetName(int cell, const std::string& text) {

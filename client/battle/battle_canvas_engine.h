@@ -7,14 +7,14 @@
 #include "client/battle/battle_canvas.h"
 
 namespace skarn::engine {
-class CFontSprite;
+class CStringCache;
 class CSound;
 }  // namespace skarn::engine
 
 namespace skarn::client {
 
-using engine::CFontSprite;
 using engine::CSound;
+using engine::CStringCache;
 
 class LabelAtlas;
 
@@ -23,7 +23,7 @@ class LabelAtlas;
 // the next drawing of a fleet name or ApplyPending, both on the main thread.
 class AtlasUnitLabels final : public IUnitLabels {
 public:
-    AtlasUnitLabels(LabelAtlas& fleetNames, CFontSprite& digits);
+    AtlasUnitLabels(LabelAtlas& fleetNames, CStringCache& digits);
 
     void AddFleetName(int cell, const std::string& text) override;
     void RemoveFleetName(int cell) override;
@@ -39,7 +39,7 @@ private:
         std::string text;
     };
     LabelAtlas& fleetNames_;
-    CFontSprite& digits_;
+    CStringCache& digits_;
     std::mutex pendingLock_;
     std::vector<Change> pending_;
 };

@@ -16,6 +16,7 @@
 #include "common/text/text_table.h"
 #include "engine/font/font_buffer.h"
 #include "engine/font/font_sprite.h"
+#include "engine/font/string_cache.h"
 #include "engine/graphics/render_states.h"
 #include "engine/graphics/texture.h"
 #include "engine/input/input.h"
@@ -61,6 +62,9 @@ constexpr char kDigitsCharacters[] = "()0123456789";
 constexpr int kDigitsSize = 10;
 // Every label of 20 participants with all their units on screen at once.
 constexpr int kDigitsPerFrame = 6000;
+// Room for some 1,400 counts of five characters.
+constexpr int kDigitStringsWidth = 1024;
+constexpr int kDigitStringsHeight = 512;
 
 constexpr uint32_t kWhite = 0xffffffff;
 // Labels of the weapon types 0..5 in the HUD.
@@ -193,11 +197,14 @@ void SceneBattle::CreateBattleGraphics() {
     digits_ = CFontSprite::Create(characters, kDigitsPerFrame, false, skarn::text::kFixedGothicFace.c_str(),
                                   kDigitsSize, false);
     characters->Release();
-    unitLabels_ = std::make_unique<AtlasUnitLabels>(*fleetNames_, *digits_);
+    digitStrings_ = std::make_unique<CStringCache>(*digits_, kDigitsPerFrame, kDigitStringsWidth,
+                                                   kDigitStringsHeight);
+    unitLabels_ = std::make_unique<AtlasUnitLabels>(*fleetNames_, *digitStrings_);
 }
 
 void SceneBattle::ReleaseBattleGraphics() {
     unitLabels_.reset();
+    digitStrings_.reset();
     Release(digits_);
     fleetNames_.reset();
     Release(sightBatch_);

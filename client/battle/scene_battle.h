@@ -17,6 +17,7 @@
 
 namespace skarn::engine {
 class CFontSprite;
+class CStringCache;
 class CSound;
 class CSprite;
 class CTexture;
@@ -156,6 +157,8 @@ private:
     CSprite* sightBatch_ = nullptr;
     std::unique_ptr<LabelAtlas> fleetNames_;
     CFontSprite* digits_ = nullptr;
+    // The ship counts under units, drawn from the digits as whole strings.
+    std::unique_ptr<engine::CStringCache> digitStrings_;
     std::array<CSound*, 3> sounds_{};
     std::unique_ptr<AtlasUnitLabels> unitLabels_;
     PrimitiveShapePainter shapes_;

@@ -12,6 +12,7 @@
 #include "client/ui/dlg_command.h"
 #include "client/ui/dlg_division.h"
 #include "engine/font/font_sprite.h"
+#include "engine/font/string_cache.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 #include "engine/graphics/texture.h"
@@ -103,11 +104,11 @@ void SceneBattle::Draw() {
     unitBatch_->Reset();
     minimapBatch_->Reset();
     fleetNames_->Begin();
-    digits_->Reset();
+    digitStrings_->Reset();
     battle.DrawUnits();
     unitBatch_->Render();
     fleetNames_->End();
-    digits_->Render();
+    digitStrings_->Render();
 
     CPrimitive::Begin(kBlendAlpha);
     battle.DrawEffects();

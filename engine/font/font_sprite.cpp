@@ -165,36 +165,47 @@ int CFontSprite::DrawStringf(int x, int y, float depth, uint32_t colour, const c
 }
 
 int CFontSprite::DrawPlainString(int x, int y, float depth, uint32_t colour, std::string_view text) {
-    int pen = x;
-    for (size_t position = 0; position < text.size();) {
-        const unsigned code = CText::ReadChar(text, position);
+    ForEachGlyph(x, y, text, [&](const GlyphEntry& entry, const Rect& destination) {
+        batches_[static_cast<size_t>(entry.atlas)]->DrawRect(destination, depth, &entry.cell, colour,
+                                                             kOneStage);
+    });
+    return static_cast<int>(text.size());
+}
+
+CFontSprite::GlyphWalk::GlyphWalk(const CFontSprite& font, int x, int y, std::string_view text)
+    : font_(font), x_(x), y_(y), pen_(x), text_(text) {}
+
+bool CFontSprite::GlyphWalk::Next(const GlyphEntry*& entry, Rect& destination) {
+    const int size = font_.size_;
+    while (position_ < text_.size()) {
+        const unsigned code = CText::ReadChar(text_, position_);
         switch (code) {
             case kNewlineCode:
-                pen = x;
-                y += size_;
+                pen_ = x_;
+                y_ += size;
                 continue;
             case kTabCode:
-                pen += kTabSizes * size_;
+                pen_ += kTabSizes * size;
                 continue;
             case kBackspaceCode:
-                pen -= size_;
+                pen_ -= size;
                 continue;
             case kSpaceCode:
-                pen += size_ / 2;
+                pen_ += size / 2;
                 continue;
             default:
                 break;
         }
-        if (const GlyphEntry* entry = GetGlyph(code)) {
+        entry = font_.GetGlyph(code);
+        const int left = pen_ + (entry != nullptr ? entry->a : 0);
+        pen_ += code > kLastSingleByte ? size : size / 2;
+        if (entry != nullptr) {
             const Rect& cell = entry->cell;
-            const int left = pen + entry->a;
-            const Rect destination{left, y, left + (cell.right - cell.left), y + (cell.bottom - cell.top)};
-            batches_[static_cast<size_t>(entry->atlas)]->DrawRect(destination, depth, &cell, colour,
-                                                                  kOneStage);
+            destination = Rect{left, y_, left + (cell.right - cell.left), y_ + (cell.bottom - cell.top)};
+            return true;
         }
-        pen += code > kLastSingleByte ? size_ : size_ / 2;
     }
-    return static_cast<int>(text.size());
+    return false;
 }
 
 void CFontSprite::Reset() {

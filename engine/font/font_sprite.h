@@ -4,6 +4,7 @@
 // sprite batch per atlas: one quad per character and no rasteriser work per frame.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,32 @@ public:
     virtual int DrawStringf(int x, int y, float depth, uint32_t colour, const char* format, ...)
         __attribute__((format(printf, 6, 7)));
     virtual int DrawPlainString(int x, int y, float depth, uint32_t colour, std::string_view text);
+
+    // The characters of the set that a text draws at (x, y), one at a time, and where each lands.
+    class GlyphWalk {
+    public:
+        GlyphWalk(const CFontSprite& font, int x, int y, std::string_view text);
+        // False once the text is used up.
+        bool Next(const GlyphEntry*& entry, Rect& destination);
+
+    private:
+        const CFontSprite& font_;
+        int x_;
+        int y_;
+        int pen_;
+        std::string_view text_;
+        size_t position_ = 0;
+    };
+    // Calls visit(entry, destination) for each of them.
+    template <typename Visit>
+    void ForEachGlyph(int x, int y, std::string_view text, Visit&& visit) const {
+        GlyphWalk walk(*this, x, y, text);
+        const GlyphEntry* entry = nullptr;
+        Rect destination;
+        while (walk.Next(entry, destination)) {
+            visit(*entry, destination);
+        }
+    }
     virtual void Reset();
     virtual void Render();
 
