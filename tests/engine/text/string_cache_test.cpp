@@ -51,23 +51,15 @@ protected:
         return font;
     }
 
-    static std::vector<uint32_t> DrawnByGlyphs(CFontSprite& font, const std::vector<Placed>& strings) {
+    // What the font sprite, or the cache, draws of the strings on a black screen.
+    template <typename Drawer>
+    static std::vector<uint32_t> Drawn(Drawer& drawer, const std::vector<Placed>& strings) {
         CGraphics::ClearTarget(kBlack);
-        font.Reset();
+        drawer.Reset();
         for (const Placed& p : strings) {
-            font.DrawPlainString(p.x, p.y, 0.0f, kWhite, p.text);
+            drawer.DrawPlainString(p.x, p.y, 0.0f, kWhite, p.text);
         }
-        font.Render();
-        return CGraphics::ReadPixels(kArea);
-    }
-
-    static std::vector<uint32_t> DrawnByCache(CStringCache& cache, const std::vector<Placed>& strings) {
-        CGraphics::ClearTarget(kBlack);
-        cache.Reset();
-        for (const Placed& p : strings) {
-            cache.DrawPlainString(p.x, p.y, 0.0f, kWhite, p.text);
-        }
-        cache.Render();
+        drawer.Render();
         return CGraphics::ReadPixels(kArea);
     }
 };
@@ -80,8 +72,8 @@ TEST_F(StringCacheTest, DrawsWhatTheFontSpriteDraws) {
         CStringCache cache(*font, 1024, 512, 256);
         for (int round = 0; round < 2; ++round) {
             const std::vector<Placed> strings = Strings(round);
-            const std::vector<uint32_t> expected = DrawnByGlyphs(*font, strings);
-            EXPECT_EQ(DrawnByCache(cache, strings), expected) << "round " << round;
+            const std::vector<uint32_t> expected = Drawn(*font, strings);
+            EXPECT_EQ(Drawn(cache, strings), expected) << "round " << round;
         }
         // Each count once, the overlapping one too (kept, drawn glyph by glyph); not the long one.
         EXPECT_EQ(cache.GetStringCount(), 2 * 40 + 1);
@@ -95,8 +87,8 @@ TEST_F(StringCacheTest, AFullCacheIsEmptiedAndItsPlacesReused) {
     CStringCache cache(*font, 1024, 64, 96);
     for (int round = 0; round < 4; ++round) {
         const std::vector<Placed> strings = Strings(round * 7);
-        const std::vector<uint32_t> expected = DrawnByGlyphs(*font, strings);
-        EXPECT_EQ(DrawnByCache(cache, strings), expected) << "round " << round;
+        const std::vector<uint32_t> expected = Drawn(*font, strings);
+        EXPECT_EQ(Drawn(cache, strings), expected) << "round " << round;
     }
     font->Release();
 }
