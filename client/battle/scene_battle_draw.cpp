@@ -137,6 +137,9 @@ void SceneBattle::DrawFogOfWar(BattleState& battle) {
     battle.DrawLocalSightCircles();
     CGraphics::SetRenderState(RenderState::kDepthEnable, 1);
     CGraphics::SetRenderState(RenderState::kDepthWriteEnable, 1);
+    // The alpha test is off for the rectangles, the field and what follows, as it was for the discs'
+    // picture once they were stamped.
+    CGraphics::SetRenderState(RenderState::kAlphaTestEnable, 0);
     CGraphics::SetTexture(nullptr, 0);
     sightBatch_->Reset();
     sightMask_.ForEachSeenRect([this](const Rect& seen) {

@@ -28,7 +28,7 @@ Rect Union(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-CStringCache::CStringCache(const CFontSprite& font, int perFrame, int width, int height)
+CStringCache::CStringCache(CFontSprite& font, int perFrame, int width, int height)
     : font_(font),
       slots_(kSlots),
       written_(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0))) {
@@ -73,9 +73,11 @@ CStringCache::~CStringCache() {
 }
 
 void CStringCache::Reset() {
-    if (batch_ != nullptr) {
-        batch_->Reset();
+    if (batch_ == nullptr) {
+        font_.Reset();
+        return;
     }
+    batch_->Reset();
     if (full_) {
         std::fill(slots_.begin(), slots_.end(), Slot{});
         stringCount_ = 0;
@@ -177,6 +179,7 @@ CStringCache::Slot& CStringCache::Find(std::string_view text) {
 
 void CStringCache::DrawPlainString(int x, int y, float depth, uint32_t colour, std::string_view text) {
     if (batch_ == nullptr) {
+        font_.DrawPlainString(x, y, depth, colour, text);
         return;
     }
     if (text.empty() || text.size() > kMaxKeyBytes) {
@@ -213,6 +216,7 @@ void CStringCache::DrawPlainString(int x, int y, float depth, uint32_t colour, s
 
 void CStringCache::Render() {
     if (batch_ == nullptr) {
+        font_.Render();
         return;
     }
     if (dirty_.right > dirty_.left) {

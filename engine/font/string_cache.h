@@ -23,8 +23,9 @@ class CTexture;
 
 class CStringCache {
 public:
-    // The font sprite's glyphs must lie in one atlas; perFrame is the batch's capacity in quads.
-    CStringCache(const CFontSprite& font, int perFrame, int width, int height);
+    // perFrame is the batch's capacity in quads. A font sprite whose glyphs need more than one atlas,
+    // or more room than the texture has, is drawn by the font sprite itself.
+    CStringCache(CFontSprite& font, int perFrame, int width, int height);
     ~CStringCache();
     CStringCache(const CStringCache&) = delete;
     CStringCache& operator=(const CStringCache&) = delete;
@@ -61,7 +62,7 @@ private:
     Composed Compose(std::string_view text);
     void DrawGlyphs(int x, int y, float depth, uint32_t colour, std::string_view text);
 
-    const CFontSprite& font_;
+    CFontSprite& font_;
     CTexture* texture_ = nullptr;
     CSprite* batch_ = nullptr;
     int glyphsHeight_ = 0;

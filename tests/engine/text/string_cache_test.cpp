@@ -1,6 +1,7 @@
 // Strings drawn through the cache come out pixel for pixel as the font sprite draws them glyph by
 // glyph: composed strings, strings whose graded glyphs overlap (drawn glyph by glyph), strings too
-// long to be kept, and strings drawn after a full cache was emptied into places other strings held.
+// long to be kept, strings drawn after a full cache was emptied into places other strings held, and
+// a font the cache cannot hold.
 
 #include "engine/font/string_cache.h"
 
@@ -90,6 +91,17 @@ TEST_F(StringCacheTest, AFullCacheIsEmptiedAndItsPlacesReused) {
         const std::vector<uint32_t> expected = Drawn(*font, strings);
         EXPECT_EQ(Drawn(cache, strings), expected) << "round " << round;
     }
+    font->Release();
+}
+
+TEST_F(StringCacheTest, AFontThatDoesNotFitIsDrawnByTheFontSprite) {
+    CFontSprite* font = MakeFont(false);
+    // Smaller than the glyphs' atlas.
+    CStringCache cache(*font, 1024, 32, 32);
+    const std::vector<Placed> strings = Strings(0);
+    const std::vector<uint32_t> expected = Drawn(*font, strings);
+    EXPECT_EQ(Drawn(cache, strings), expected);
+    EXPECT_EQ(cache.GetStringCount(), 0);
     font->Release();
 }
 
