@@ -236,12 +236,9 @@ void CSprite::Flush() {
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // Orphans the old contents so the device never waits for the previous frame.
-    glBufferData(
-        GL_ARRAY_BUFFER,
-        static_cast<GLsizeiptr>(static_cast<size_t>(vertexSize_) * static_cast<size_t>(capacity_) * 3),
-        nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(stagedBytes_), staging_.data());
+    // New storage of what was staged, so the device never waits for the previous frame; storage of
+    // the whole capacity would cost the driver fresh pages of it every frame.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stagedBytes_), staging_.data(), GL_DYNAMIC_DRAW);
 }
 
 void CSprite::Render() {
