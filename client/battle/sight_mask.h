@@ -1,7 +1,7 @@
 #pragma once
 
 // What the local team sees of the battle view: the union of its sight discs, kept as rows of bits and
-// handed to the device as plain rectangles. Stamping the disc texture once per unit filled up to 400
+// handed to the device as plain rectangles. Stamping a disc picture per unit would fill up to 400
 // discs of 256 x 256 pixels a frame, most of them over one another.
 
 #include <array>
@@ -25,8 +25,8 @@ public:
 
     // Nothing seen.
     void Clear();
-    // The sight disc over the destination, whose width gives the zoom: the pixels the disc texture
-    // covers when a sprite samples it there.
+    // The sight disc over the destination, whose width gives the zoom: the pixels that the 256 x 256
+    // disc picture covers when a sprite samples it there.
     int DrawRect(const Rect& destination, float depth, const Rect* sources, uint32_t colour,
                  int stages) override;
     // Discs look the same turned.
