@@ -51,7 +51,7 @@ private:
     };
 
     void ShapeDisc(int side);
-    void SetRun(Row& row, int first, int last);
+    static void SetRun(Row& row, int first, int last);
     // The first pixel at or after x that is seen (or not), kSize when none is.
     static int NextPixel(const Row& row, int x, bool seen);
     // Closes the open rectangles that the row's runs do not continue and opens the new ones.

@@ -223,19 +223,7 @@ void CFont::UnlockTarget(const LockedTarget& locked) {
     }
     if (CTexture* strip = NextStrip(written)) {
         const Rect stripped{0, 0, written.right - written.left, written.bottom - written.top};
-        int layerPitch = 0;
-        int stripPitch = 0;
-        const uint32_t* from = locked.texture->Lock(&layerPitch);
-        uint32_t* to = strip->Lock(&stripPitch);
-        layerPitch /= static_cast<int>(sizeof(uint32_t));
-        stripPitch /= static_cast<int>(sizeof(uint32_t));
-        for (int row = 0; row < stripped.bottom; ++row) {
-            const uint32_t* line =
-                from + static_cast<ptrdiff_t>(written.top + row) * layerPitch + written.left;
-            std::copy(line, line + stripped.right, to + static_cast<ptrdiff_t>(row) * stripPitch);
-        }
-        strip->Unlock();
-        locked.texture->Unlock();
+        strip->CopyRect(*locked.texture, written, 0, 0);
         strip->UpdateRect(stripped);
         DrawLayerOntoBackBuffer(*strip, written, stripped);
     } else {

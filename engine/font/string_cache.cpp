@@ -44,18 +44,7 @@ CStringCache::CStringCache(CFontSprite& font, int perFrame, int width, int heigh
     }
     texture_->Fill(0);
     // The glyphs' copy at the top left, texel for texel.
-    int fromPitch = 0;
-    int toPitch = 0;
-    const uint32_t* from = glyphs->Lock(&fromPitch);
-    uint32_t* to = texture_->Lock(&toPitch);
-    fromPitch /= static_cast<int>(sizeof(uint32_t));
-    toPitch /= static_cast<int>(sizeof(uint32_t));
-    for (int row = 0; row < glyphs->GetImageHeight(); ++row) {
-        std::copy_n(from + static_cast<ptrdiff_t>(row) * fromPitch, glyphs->GetImageWidth(),
-                    to + static_cast<ptrdiff_t>(row) * toPitch);
-    }
-    glyphs->Unlock();
-    texture_->Unlock();
+    texture_->CopyRect(*glyphs, Rect{0, 0, glyphs->GetImageWidth(), glyphs->GetImageHeight()}, 0, 0);
     glyphsHeight_ = glyphs->GetImageHeight();
     shelfY_ = glyphsHeight_;
     dirty_ = {0, 0, glyphs->GetImageWidth(), glyphsHeight_};

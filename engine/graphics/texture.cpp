@@ -327,6 +327,22 @@ void CTexture::FillRect(const Rect& rectangle, uint32_t colour) {
     }
 }
 
+void CTexture::CopyRect(const CTexture& source, const Rect& from, int x, int y) {
+    if (!loaded_ || !source.loaded_) {
+        return;
+    }
+    const int left = std::max({from.left, 0, from.left - x});
+    const int top = std::max({from.top, 0, from.top - y});
+    const int right = std::min({from.right, source.width_, from.left + width_ - x});
+    const int bottom = std::min({from.bottom, source.height_, from.top + height_ - y});
+    for (int row = top; row < bottom; ++row) {
+        const auto in = source.systemCopy_.begin() + static_cast<ptrdiff_t>(row) * source.width_ + left;
+        std::copy(in, in + std::max(right - left, 0),
+                  systemCopy_.begin() + static_cast<ptrdiff_t>(row - from.top + y) * width_ +
+                      (left - from.left + x));
+    }
+}
+
 uint32_t CTexture::GetPixel(int x, int y) const {
     if (!loaded_ || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;

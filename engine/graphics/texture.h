@@ -60,6 +60,8 @@ public:
     // Paint the system copy; Update shows the change.
     virtual void Fill(uint32_t colour);
     virtual void FillRect(const Rect& rectangle, uint32_t colour);
+    // Copies the source's texels of `from` to (x, y) of the system copy, clipped to both textures.
+    void CopyRect(const CTexture& source, const Rect& from, int x, int y);
 
     // A pixel of the system copy, 0 outside or when not loaded.
     uint32_t GetPixel(int x, int y) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/text/text_table.h"
@@ -76,6 +77,45 @@ TEST_F(TextureTest, FillOnAColourKeyedTextureIsTransparentAndFillRectOpaque) {
     EXPECT_EQ(keyed->GetPixel(7, 7), 0xFF00FF00u);
     keyed->Release();
     graded->Release();
+}
+
+// Each texel of the source lands once, shifted, and nothing is read or written outside either texture.
+TEST_F(TextureTest, CopyRectMovesTexelsClippedToBothTextures) {
+    CTexture* source = CTexture::Create(8, 8, true);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            source->FillRect(Rect{x, y, x + 1, y + 1}, 0xFF000000u | static_cast<uint32_t>(y * 8 + x));
+        }
+    }
+    struct Case {
+        Rect from;
+        int x;
+        int y;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{2, 3, 5, 6}, 1, 0, "inside both"},
+        {{-4, -4, 3, 3}, 0, 0, "from beyond the source's top left"},
+        {{4, 4, 12, 12}, 3, 3, "from beyond the source's bottom right, onto the target's edge"},
+        {{0, 0, 8, 8}, -2, -3, "onto beyond the target's top left"},
+    };
+    CTexture* target = CTexture::Create(6, 6, true);
+    for (const Case& c : cases) {
+        target->Fill(0);
+        target->CopyRect(*source, c.from, c.x, c.y);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const int sx = x - c.x + c.from.left;
+                const int sy = y - c.y + c.from.top;
+                const bool copied = sx >= std::max(c.from.left, 0) && sx < std::min(c.from.right, 8) &&
+                                    sy >= std::max(c.from.top, 0) && sy < std::min(c.from.bottom, 8);
+                EXPECT_EQ(target->GetPixel(x, y), copied ? source->GetPixel(sx, sy) : 0u)
+                    << c.what << " at " << x << "," << y;
+            }
+        }
+    }
+    target->Release();
+    source->Release();
 }
 
 TEST_F(TextureTest, FillAndUpdateShowOnScreen) {
