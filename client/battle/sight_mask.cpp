@@ -113,15 +113,23 @@ bool SightMask::Seen(int x, int y) const {
 }
 
 void SightMask::SetRun(Row& row, int first, int last) {
-    for (int x = first; x < last;) {
-        const int word = x / kWordBits;
-        const int from = x % kWordBits;
-        const int to = std::min(last - word * kWordBits, kWordBits);
-        const uint64_t ones =
-            to - from == kWordBits ? ~uint64_t{0} : ((uint64_t{1} << (to - from)) - 1) << from;
-        row[static_cast<size_t>(word)] |= ones;
-        x = word * kWordBits + to;
+    if (first >= last) {
+        return;
     }
+    const auto from = static_cast<unsigned>(first);
+    const auto to = static_cast<unsigned>(last - 1);
+    const size_t firstWord = from / kWordBits;
+    const size_t lastWord = to / kWordBits;
+    const uint64_t head = ~uint64_t{0} << (from % kWordBits);
+    const uint64_t tail = ~uint64_t{0} >> (kWordBits - 1 - to % kWordBits);
+    if (firstWord == lastWord) {
+        row[firstWord] |= head & tail;
+        return;
+    }
+    row[firstWord] |= head;
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(firstWord) + 1,
+              row.begin() + static_cast<std::ptrdiff_t>(lastWord), ~uint64_t{0});
+    row[lastWord] |= tail;
 }
 
 int SightMask::NextPixel(const Row& row, int x, bool seen) {

@@ -78,6 +78,14 @@ void ClipAgainst(ClippedPolygon& polygon, Edge edge, float limit) {
     polygon = output;
 }
 
+int CornersInside(const ClippedPolygon& triangle, Edge edge, float limit) {
+    int corners = 0;
+    for (int i = 0; i < 3; ++i) {
+        corners += Inside(triangle.vertices[i], edge, limit) ? 1 : 0;
+    }
+    return corners;
+}
+
 }  // namespace
 
 ClippedPolygon ClipTriangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c,
@@ -91,6 +99,20 @@ ClippedPolygon ClipTriangle(const SpriteVertex& a, const SpriteVertex& b, const 
                                           {Edge::kRight, clip.right},
                                           {Edge::kTop, clip.top},
                                           {Edge::kBottom, clip.bottom}};
+    // Most sprites lie wholly inside the clip or wholly beyond one edge, which the passes would
+    // give back unchanged or empty.
+    bool inside = true;
+    for (const auto& [edge, limit] : edges) {
+        const int corners = CornersInside(polygon, edge, static_cast<float>(limit));
+        if (corners == 0) {
+            polygon.count = 0;
+            return polygon;
+        }
+        inside = inside && corners == 3;
+    }
+    if (inside) {
+        return polygon;
+    }
     for (const auto& [edge, limit] : edges) {
         if (polygon.count == 0) {
             break;

@@ -5,6 +5,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitive.h"
 #include "engine/graphics/texture.h"
+#include "engine/sprite/triangle_clipper.h"
 #include "tests/engine/core/offscreen_fixture.h"
 
 namespace skarn::engine {
@@ -142,6 +143,37 @@ TEST(SpriteStaging, ClippedCornersInterpolatePositionTextureAndColour) {
     }
     EXPECT_TRUE(found);
     sprite->Release();
+}
+
+// Triangles the clipper gives back whole or drops whole, and ones around the clip that it must cut
+// although no edge has all three corners inside.
+TEST(TriangleClipper, WholeEmptyAndEnclosingTriangles) {
+    const Rect clip{0, 0, 10, 10};
+    struct Case {
+        const char* name;
+        SpriteVertex a, b, c;
+        int corners;
+    };
+    const Case cases[] = {
+        {"inside", At(1, 1), At(9, 1), At(1, 9), 3},
+        {"corners on the edges", At(0, 0), At(10, 0), At(10, 10), 3},
+        {"beyond the right edge", At(11, 0), At(20, 0), At(11, 10), 0},
+        {"beyond the bottom edge", At(0, 11), At(10, 11), At(0, 20), 0},
+        {"around the clip", At(-20, -20), At(60, -20), At(-20, 60), 4},
+        {"corners beyond different edges", At(-4, 6), At(5, -3), At(14, 6), 6},
+    };
+    for (const Case& test : cases) {
+        const ClippedPolygon polygon = ClipTriangle(test.a, test.b, test.c, clip);
+        EXPECT_EQ(polygon.count, test.corners) << test.name;
+        for (int i = 0; i < polygon.count; ++i) {
+            EXPECT_GE(polygon.vertices[i].x, 0.0f) << test.name;
+            EXPECT_LE(polygon.vertices[i].x, 10.0f) << test.name;
+            EXPECT_GE(polygon.vertices[i].y, 0.0f) << test.name;
+            EXPECT_LE(polygon.vertices[i].y, 10.0f) << test.name;
+        }
+    }
+    const ClippedPolygon whole = ClipTriangle(At(1, 1), At(9, 1), At(1, 9), clip);
+    EXPECT_EQ(whole.vertices[1].x, 9.0f) << "a triangle inside keeps its corners in order";
 }
 
 TEST(SpriteStaging, PiecesThatWouldFillTheRemainingCapacityAreDroppedWhole) {
